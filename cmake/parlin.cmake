@@ -1,0 +1,81 @@
+# Helpers shared by every CMakeLists.txt of the project.
+
+find_package(Python3 COMPONENTS Interpreter REQUIRED)
+
+# parlin_sources(<var> <dir>): the .cpp files of a folder that belong to this
+# build. Name rules: *_win32.cpp only in Windows builds, *_native.cpp only in
+# native builds, everything else is portable and built everywhere.
+function(parlin_sources var dir)
+  file(GLOB all CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(out)
+  foreach(f IN LISTS all)
+    get_filename_component(n "${f}" NAME_WE)
+    if(n MATCHES "_win32$")
+      if(WIN32)
+        list(APPEND out "${f}")
+      endif()
+    elseif(n MATCHES "_native$")
+      if(NOT WIN32)
+        list(APPEND out "${f}")
+      endif()
+    elseif(NOT n MATCHES "(_test|_wintest|_fuzz|_main)$")
+      list(APPEND out "${f}")
+    endif()
+  endforeach()
+  set(${var} ${out} PARENT_SCOPE)
+endfunction()
+
+# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> SOURCES ... LIBS ... [RC extra.rc])
+# A Windows GUI program, statically linked, with version resource, icon and
+# a Common Controls 6 manifest.
+function(parlin_add_program name)
+  cmake_parse_arguments(P "" "DESCRIPTION;ICON" "SOURCES;LIBS;RC" ${ARGN})
+  set(PROG_NAME "${name}")
+  set(PROG_DESCRIPTION "${P_DESCRIPTION}")
+  set(PROG_ICON "${P_ICON}")
+  set(PROG_MANIFEST "${CMAKE_SOURCE_DIR}/res/common-controls.manifest")
+  set(PROG_VERSION_COMMA "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
+  set(PROG_VERSION "${PROJECT_VERSION}")
+  configure_file("${CMAKE_SOURCE_DIR}/res/program.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" @ONLY)
+  add_executable(${name} WIN32 ${P_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" ${P_RC})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+endfunction()
+
+# parlin_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCK res])
+# A googletest program. Native builds run it directly; Windows builds run it
+# under Wine through the toolchain's emulator (tests/wine/wine-run.sh).
+function(parlin_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
+  if(WIN32)
+    target_link_options(${name} PRIVATE -mconsole)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if(T_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+  endif()
+endfunction()
+
+# parlin_add_pytest(<name> SCRIPT <file.py> [TIMEOUT s] [LOCK res])
+# An end-to-end test written in Python that drives the Windows programs under
+# Wine (tests/wine/winetest.py). Windows builds only.
+function(parlin_add_pytest name)
+  cmake_parse_arguments(T "" "SCRIPT;TIMEOUT;LOCK" "" ${ARGN})
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${T_SCRIPT})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"
+    LABELS wine)
+  if(T_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+  endif()
+endfunction()
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")

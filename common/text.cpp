@@ -1,0 +1,52 @@
+#include "text.h"
+
+std::string TextField(std::string_view text, int n, char separator)
+{
+    if (n < 1) return std::string();
+    std::size_t start = 0;
+    for (int field = 1; field < n; ++field) {
+        std::size_t next = text.find(separator, start);
+        if (next == std::string_view::npos) return std::string();
+        start = next + 1;
+    }
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    return std::string(text.substr(start, end - start));
+}
+
+std::size_t TextCountChar(std::string_view text, char c)
+{
+    std::size_t count = 0;
+    for (char ch : text) count += (ch == c);
+    return count;
+}
+
+char TextUpperChar(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || u >= 224) return static_cast<char>(u - 32);
+    return c;
+}
+
+std::string TextUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = TextUpperChar(c);
+    return out;
+}
+
+bool TextEqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (TextUpperChar(a[i]) != TextUpperChar(b[i])) return false;
+    return true;
+}
+
+std::string TextReplaceChar(std::string_view text, char from, char to)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == from) c = to;
+    return out;
+}

@@ -1,0 +1,24 @@
+// Text helpers shared by all programs. Texts are 8-bit Windows-1252 strings
+// held in std::string; no routine here looks at a locale.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Field n (counted from 1) of text split at every single separator byte.
+// Two separators in a row give an empty field; a field beyond the last is "".
+std::string TextField(std::string_view text, int n, char separator);
+
+// How many times the byte c occurs in text.
+std::size_t TextCountChar(std::string_view text, char c);
+
+// Upper case as the system defines it: a-z and the bytes 224-255 map to their
+// capitals (byte - 32); everything else stays.
+char TextUpperChar(char c);
+std::string TextUpper(std::string_view text);
+
+// Case-insensitive equality under TextUpper.
+bool TextEqualNoCase(std::string_view a, std::string_view b);
+
+// Every occurrence of byte from replaced by byte to.
+std::string TextReplaceChar(std::string_view text, char from, char to);

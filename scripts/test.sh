@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds all four trees and runs every test:
+#   native unit tests (plain and with sanitizers) and the Windows tests of the
+#   x86_64 build under Wine, on a private Xvfb display, inside a private network
+#   namespace (so the fixed chat port never collides with anything else).
+# Extra arguments go to ctest (for example -R server).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+root=${PARLIN_BUILD_ROOT:-$top/build}
+
+if [ "${PARLIN_TEST_INSIDE:-}" != 1 ]; then
+  "$top/scripts/setup.sh"
+  "$top/scripts/build.sh" native asan win64 win32
+  # A network namespace of our own with only loopback, when the system allows it.
+  if unshare -n true 2>/dev/null; then
+    exec unshare -n env PARLIN_TEST_INSIDE=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
+  fi
+  export PARLIN_TEST_INSIDE=1
+fi
+
+source "$top/scripts/xvfb.sh"
+start_xvfb
+trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT
+
+# Prepare the Wine prefix once, before the tests share it.
+PARLIN_WINEPREFIX="$root/win64/wineprefix" DISPLAY=$DISPLAY "$top/tests/wine/wine-run.sh" /dev/null/none.exe >/dev/null 2>&1 || true
+
+status=0
+for tree in native asan win64; do
+  echo "== tests: $tree"
+  ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" || status=1
+done
+exit $status

@@ -1,0 +1,14 @@
+# Sourced by the scripts: start_xvfb picks a free display and exports DISPLAY
+# (unless PARLIN_USE_DISPLAY=1 keeps the one already set); stop_xvfb ends it.
+start_xvfb() {
+  if [ "${PARLIN_USE_DISPLAY:-}" = 1 ] && [ -n "${DISPLAY:-}" ]; then return; fi
+  local n=90
+  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && return; sleep 0.05; done
+  echo "xvfb: display :$n did not start" >&2; return 1
+}
+stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; wait "${XVFB_PID:-}" 2>/dev/null || true; }
+stop_wine() { WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null || true; }

@@ -1,0 +1,37 @@
+#include "text.h"
+
+#include <gtest/gtest.h>
+
+struct FieldCase { const char* text; int n; const char* want; };
+
+TEST(TextField, SplitsAtEverySingleSeparator)
+{
+    const FieldCase cases[] = {
+        {"\\connect Anna", 1, "\\connect"},
+        {"\\connect Anna", 2, "Anna"},
+        {"\\connect Anna", 3, ""},
+        {"\\serveroffline", 1, "\\serveroffline"},
+        {"a  b", 2, ""},          // two blanks give an empty field
+        {"a  b", 3, "b"},
+        {"a b ", 3, ""},          // trailing separator: empty last field
+        {"", 1, ""},
+        {"abc", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextField(c.text, c.n, ' '), c.want) << c.text << " field " << c.n;
+}
+
+TEST(TextUpper, MapsAsciiAndHighLetters)
+{
+    EXPECT_EQ(TextUpper("abc XYZ 1"), "ABC XYZ 1");
+    EXPECT_EQ(TextUpper("\xe4\xf6\xfc\xff"), "\xc4\xd6\xdc\xdf"); // 255 -> 223 as the rule says
+    EXPECT_EQ(TextUpper("\xdf\xb5"), "\xdf\xb5");                 // below 224 stays
+    EXPECT_TRUE(TextEqualNoCase("AutoConnect", "AUTOCONNECT"));
+    EXPECT_FALSE(TextEqualNoCase("Auto", "Autos"));
+}
+
+TEST(TextCount, CountsBytes)
+{
+    EXPECT_EQ(TextCountChar("a b c ", ' '), 3u);
+    EXPECT_EQ(TextReplaceChar("Anna Lena", ' ', '\x7f'), "Anna\x7fLena");
+}
