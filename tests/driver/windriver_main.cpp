@@ -1,0 +1,147 @@
+// windriver.exe: the test driver as a command for scripts.
+//   windriver VERB TARGET [ARGS]
+// TARGET is a top-level window's exact title, or @HEX for a window handle
+// (as printed by "list"). Texts go to stdout as raw Windows-1252 bytes.
+// Exit code 0 on success, 1 when the window, control or box was not found,
+// 2 on bad usage.
+//
+//   list TITLE                   handles and process ids of all windows with that title
+//   find TARGET [ms]             waits for the window
+//   gone TARGET [ms]             waits until no such window exists
+//   text TARGET ID               text of control ID (ID 0: the window's own title)
+//   settext TARGET ID TEXT       sets a control's text
+//   click TARGET ID              clicks button ID
+//   close TARGET                 close box
+//   state TARGET ID              "enabled visible checked" as 0/1 each
+//   rect TARGET [ID]             screen position and size of the client area: x y w h
+//   send TARGET ID MSG WP LP     SendMessage to a control (ID 0: the window), prints the result
+//   post TARGET ID MSG WP LP     PostMessage likewise
+//   msgbox TITLE [ms] [BUTTON]   waits for a message box, prints its text, presses BUTTON (default IDOK)
+//   capture TARGET FILE.bmp      client area as a 24-bit BMP
+#include "windriver.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const int kDefaultWait = 10000;
+
+HWND Target(const char* spec, int timeoutMs)
+{
+    if (spec[0] == '@') {
+        HWND h = reinterpret_cast<HWND>(static_cast<INT_PTR>(_strtoui64(spec + 1, nullptr, 16)));
+        return IsWindow(h) ? h : nullptr;
+    }
+    return DrvFindWindow(spec, timeoutMs);
+}
+
+HWND Control(HWND top, const char* id)
+{
+    int n = atoi(id);
+    return n == 0 ? top : DrvFindControl(top, n);
+}
+
+LONG_PTR Num(const char* s) { return static_cast<LONG_PTR>(_strtoi64(s, nullptr, 0)); }
+
+void Out(const std::string& s) { fwrite(s.data(), 1, s.size(), stdout); }
+
+BOOL CALLBACK ListOne(HWND hwnd, LPARAM lp)
+{
+    const char* title = reinterpret_cast<const char*>(lp);
+    char text[512];
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (lstrcmpA(text, title) == 0) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        printf("@%llx %lu\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)), pid);
+    }
+    return TRUE;
+}
+
+int Run(int argc, char** argv)
+{
+    if (argc < 3) return 2;
+    const char* verb = argv[1];
+    const char* target = argv[2];
+    int wait = argc > 3 ? atoi(argv[3]) : kDefaultWait;
+
+    if (!strcmp(verb, "list")) {
+        EnumWindows(ListOne, reinterpret_cast<LPARAM>(target));
+        return 0;
+    }
+    if (!strcmp(verb, "msgbox")) {
+        std::string text;
+        HWND box = DrvWaitMessageBox(target, wait, &text);
+        if (!box) return 1;
+        Out(text);
+        DrvPressButton(box, argc > 4 ? atoi(argv[4]) : IDOK);
+        return 0;
+    }
+    if (!strcmp(verb, "gone")) {
+        HWND h = Target(target, 0);
+        return (!h || DrvWaitGone(h, wait)) ? 0 : 1;
+    }
+    HWND top = Target(target, !strcmp(verb, "find") ? wait : kDefaultWait);
+    if (!top) return 1;
+    if (!strcmp(verb, "find")) return 0;
+    if (!strcmp(verb, "close")) {
+        DrvClose(top);
+        return 0;
+    }
+    if (!strcmp(verb, "capture") && argc > 3) {
+        DrvPixels px;
+        return DrvCapture(top, &px) && DrvWriteBmp(px, argv[3]) ? 0 : 1;
+    }
+    HWND ctl = argc > 3 ? Control(top, argv[3]) : top;
+    if (!ctl) return 1;
+    if (!strcmp(verb, "text")) {
+        Out(DrvGetText(ctl));
+        return 0;
+    }
+    if (!strcmp(verb, "settext") && argc > 4) return DrvSetText(ctl, argv[4]) ? 0 : 1;
+    if (!strcmp(verb, "click")) {
+        DrvClick(ctl);
+        return 0;
+    }
+    if (!strcmp(verb, "state")) {
+        DWORD_PTR checked = 0;
+        SendMessageTimeoutA(ctl, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &checked);
+        printf("%d %d %d\n", IsWindowEnabled(ctl) ? 1 : 0, IsWindowVisible(ctl) ? 1 : 0, checked == BST_CHECKED ? 1 : 0);
+        return 0;
+    }
+    if (!strcmp(verb, "rect")) {
+        RECT rc;
+        GetClientRect(ctl, &rc);
+        POINT origin = {0, 0};
+        ClientToScreen(ctl, &origin);
+        printf("%ld %ld %ld %ld\n", origin.x, origin.y, rc.right - rc.left, rc.bottom - rc.top);
+        return 0;
+    }
+    if ((!strcmp(verb, "send") || !strcmp(verb, "post")) && argc > 6) {
+        UINT msg = static_cast<UINT>(Num(argv[4]));
+        WPARAM wp = static_cast<WPARAM>(Num(argv[5]));
+        LPARAM lp = static_cast<LPARAM>(Num(argv[6]));
+        if (!strcmp(verb, "post")) return PostMessageA(ctl, msg, wp, lp) ? 0 : 1;
+        DWORD_PTR r = 0;
+        if (!SendMessageTimeoutA(ctl, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) return 1;
+        printf("%lld\n", static_cast<long long>(r));
+        return 0;
+    }
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    int rc = Run(argc, argv);
+    if (rc == 2) fputs("windriver: bad usage; see the head of windriver_main.cpp\n", stderr);
+    fflush(stdout);
+    return rc;
+}
