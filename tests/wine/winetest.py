@@ -1,0 +1,152 @@
+"""Helpers for end-to-end tests that run the x86_64 programs under Wine.
+
+The tests run under scripts/test.sh, which provides DISPLAY (a private Xvfb)
+and a private network namespace, so the chat port is free for each run.
+Environment: PARLIN_BIN (the build's bin folder), PARLIN_BUILD (the build tree).
+"""
+import os
+import socket
+import subprocess
+import time
+
+BIN = os.environ.get("PARLIN_BIN", "")
+BUILD = os.environ.get("PARLIN_BUILD", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "wine-run.sh")
+CHAT_PORT = 6571
+ENCODING = "cp1252"
+
+
+def exe(name):
+    """Full path of a program of the build."""
+    return os.path.join(BIN, name if name.endswith(".exe") else name + ".exe")
+
+
+def scratch_dir(name):
+    """A fresh folder inside the build tree for one test's files."""
+    path = os.path.join(BUILD, "test-scratch", name)
+    subprocess.run(["rm", "-rf", path], check=True)
+    os.makedirs(path)
+    return path
+
+
+def start(program, args=(), cwd=None, env=None):
+    """Starts a program under Wine; returns the Popen (its exit status is the program's exit code)."""
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    return subprocess.Popen([WINE_RUN, exe(program), *args], cwd=cwd, env=full_env,
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+
+
+def driver(*args, timeout=60, check=True):
+    """Runs windriver.exe with args; returns its stdout decoded as Windows-1252 text.
+    With check=False returns (exit code, text)."""
+    proc = subprocess.run([WINE_RUN, exe("windriver"), *[str(a) for a in args]],
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
+    text = proc.stdout.decode(ENCODING)
+    if check:
+        if proc.returncode != 0:
+            raise AssertionError("windriver %s failed with %d" % (" ".join(map(str, args)), proc.returncode))
+        return text
+    return proc.returncode, text
+
+
+def wait_window(title, timeout_ms=20000):
+    """Waits for a top-level window with this title; raises if none comes."""
+    driver("find", title, timeout_ms, timeout=timeout_ms / 1000 + 30)
+
+
+def windows(title):
+    """Handles ("@hex") of all top-level windows with this title."""
+    return [line.split()[0] for line in driver("list", title).splitlines() if line.strip()]
+
+
+def answer_message_box(title, timeout_ms=20000, button=1):
+    """Waits for a message box, presses its button, returns its text (None when none came)."""
+    code, text = driver("msgbox", title, timeout_ms, button, timeout=timeout_ms / 1000 + 30, check=False)
+    return text if code == 0 else None
+
+
+def screenshot(path):
+    """The whole Xvfb screen as a PNG file."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    subprocess.run(["import", "-display", os.environ["DISPLAY"], "-window", "root", path],
+                   check=True, timeout=60, stderr=subprocess.DEVNULL)
+    return path
+
+
+def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
+    """Polls predicate until it is true; raises AssertionError after timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+def wait_port(port=CHAT_PORT, timeout=30.0):
+    """Waits until something listens on 127.0.0.1:port."""
+    def probe():
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+    wait_until(probe, timeout, 0.1, "port %d" % port)
+
+
+def stop(proc, timeout=20):
+    """Waits for a program to end; kills it when it does not. Returns its exit code."""
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None
+
+
+class ChatPeer:
+    """A raw TCP peer of the chat protocol, as a test's stand-in for a client."""
+
+    def __init__(self, host="127.0.0.1", port=CHAT_PORT):
+        self.sock = socket.create_connection((host, port), timeout=10)
+        self.sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+
+    def send(self, data):
+        if isinstance(data, str):
+            data = data.encode(ENCODING)
+        self.sock.sendall(data)
+
+    def recv_exact(self, expected, timeout=10.0):
+        """Reads exactly len(expected) bytes (or fewer when the peer closes) and returns them."""
+        if isinstance(expected, str):
+            expected = expected.encode(ENCODING)
+        return self.recv_bytes(len(expected), timeout)
+
+    def recv_bytes(self, n, timeout=10.0):
+        self.sock.settimeout(timeout)
+        data = b""
+        while len(data) < n:
+            try:
+                chunk = self.sock.recv(n - len(data))
+            except socket.timeout:
+                break
+            if not chunk:
+                break
+            data += chunk
+        return data
+
+    def recv_nothing(self, wait=0.5):
+        """True when no byte arrives within wait seconds."""
+        self.sock.settimeout(wait)
+        try:
+            return self.sock.recv(1) == b""  # closed counts as nothing sent
+        except socket.timeout:
+            return True
+
+    def close(self):
+        self.sock.close()
