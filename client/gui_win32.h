@@ -1,0 +1,15 @@
+// Win32 handles behind the client's numbered windows, controls and images,
+// for the drawing code and the tests.
+#pragma once
+#include <windows.h>
+
+#include "gui.h"
+
+HWND ClientWindowHandle(int window);
+HWND ControlHandle(int control);
+HWND StatusBarHandle(int window);
+// Window or container that takes new controls.
+HWND CurrentControlParent();
+HBITMAP ImageBitmap(int image);
+HICON ImageIcon(int image);
+HFONT LookFontHandle(int font);
