@@ -1,0 +1,101 @@
+// The chat client's side of the chat protocol: the connection state, what
+// each message from the server does to it, and the chat output lines, sounds
+// and history entries that go with it. The Win32 glue (connection_win32.cpp)
+// writes the lines into the chat window and plays the sounds.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "net.h"
+
+// State of the connection, one set for the whole program.
+struct ConnectionState {
+    int connected = 0;                         // 1 while the client counts itself online
+    NetConnection server = NetNoConnection;    // never closed by the client; replaced at the next connect
+    std::string activeNickname;                // nickname of the current connection
+    std::string reportedStatus;                // status text of the last \information
+    std::vector<std::string> onlineNicknames;  // as the server announced them, blanks restored
+};
+extern ConnectionState g_connection;
+
+void ConnectionStart();
+void ConnectionEnd();
+
+// Text colours as RGB(red, green, blue) values (red in the lowest byte).
+constexpr unsigned long ChatRgb(int r, int g, int b)
+{
+    return static_cast<unsigned long>(r) | (static_cast<unsigned long>(g) << 8) |
+           (static_cast<unsigned long>(b) << 16);
+}
+constexpr unsigned long kChatRed = ChatRgb(255, 0, 0);
+constexpr unsigned long kChatGreen = ChatRgb(0, 255, 0);
+constexpr unsigned long kChatYellow = ChatRgb(255, 255, 0);
+constexpr unsigned long kChatWhite = ChatRgb(255, 255, 255);
+constexpr unsigned long kChatBlue = ChatRgb(0, 100, 255);
+constexpr unsigned long kChatPink = ChatRgb(204, 77, 127);
+constexpr unsigned long kChatLightGreen = ChatRgb(106, 246, 149);
+
+// Character effects of a line (bits as SetSelectionEffects takes them).
+enum { kEffectBold = 1, kEffectItalic = 2, kEffectUnderline = 4 };
+
+// One line of the chat output with its format; an unformatted line keeps
+// whatever format the output gives it.
+struct ChatLine {
+    std::string text;
+    int effects = 0;
+    unsigned long colour = 0;
+    int points = 10;
+    bool formatted = true;
+};
+
+ChatLine IncomingHeaderLine(const std::string& nickname, const std::string& hhmm);
+ChatLine IncomingBodyLine(const std::string& line);
+ChatLine OwnHeaderLine(const std::string& hhmm);
+ChatLine OwnBodyLine(const std::string& line);
+ChatLine GreetingLine(const std::string& activeNickname);
+ChatLine JoinLine(const std::string& nickname);
+ChatLine LeaveLine(const std::string& nickname);
+std::vector<ChatLine> ServerOfflineLines();
+
+// "HH:MM" of a date value.
+std::string ChatTime(int value);
+
+// Sound events.
+enum { kSoundIncoming = 0, kSoundOnline = 1, kSoundOffline = 2, kSoundNewUser = 3, kSoundUserLeft = 4 };
+
+// What one received text does, for the glue to show. The state changes
+// (online nicknames, reported server data, history entries) are made by
+// ApplyServerMessage itself; an incoming \message is left to
+// ShowIncomingMessage, which needs the window to wrap the text.
+struct ServerMessageEffect {
+    enum Kind { Ignored, Incoming, Information, Connected, Disconnected, ServerOffline } kind = Ignored;
+    std::string nickname;          // Incoming, Connected, Disconnected
+    std::string text;              // Incoming: the chat text
+    std::vector<ChatLine> lines;   // lines to append (ServerOffline: after GoOffline)
+    int sound = -1;                // sound event to play afterwards, -1 none
+};
+
+// Takes apart one received text and applies it to the state; now is the
+// date value of the history entries it makes.
+ServerMessageEffect ApplyServerMessage(std::string_view text, int now);
+
+// The state part of a successful connect: active nickname = Nick, online,
+// join time and date = now. The text to send is the result.
+std::string BeginConnection(NetConnection server, int now);
+
+// The state part of going offline: no online nicknames, offline, status
+// "Nicht verbunden", leave time = now, history file written.
+void EndConnection(int now);
+
+// The chat message that SendChatMessage sends for the input field's text.
+std::string OwnChatMessage(const std::string& inputText);
+
+// Takes the connection window's fields as the new server: an empty name
+// field means the IP field's text in ConnectionMode 0, else the name in
+// ConnectionMode 1. True when that is the server last reported (its computer
+// name or IP), so nothing is to be done.
+bool ChooseServer(const std::string& ipText, const std::string& nameText);
+
+constexpr const char* kStatusOnline = "Verbunden";
+constexpr const char* kStatusOffline = "Nicht verbunden";

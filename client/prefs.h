@@ -1,0 +1,68 @@
+// The client's settings and the two files that keep them between runs in the
+// current folder: preferences.prefs (a pack file holding one 512-byte entry:
+// the preference text followed by NUL bytes; its texts pass through the value
+// scrambler) and start.prefs (a plain preference file with FirstStart).
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Settings, global to the client. SettingsStart gives the start values that
+// stay in force when preferences.prefs cannot be read.
+struct ClientSettings {
+    long autoConnect = 0;
+    long connectionMode = 0;     // 0: server ID is an IP number, 1: a computer name
+    long soundUse = 0;
+    long soundPattern = 0;       // 0 "Standard", 1 "Fun"
+    long passwordUse = 0;
+    std::string password;        // the stored password
+    std::string question;        // secret question
+    std::string answer;          // secret answer
+    std::string nick;            // configured nickname
+    std::string serverId;        // IP number or computer name to connect to
+    std::string reportedServer;  // computer name, port text and IP number that
+    std::string reportedPort;    // the last \information carried
+    std::string reportedIp;
+    long firstStart = 1;         // 1 until the settings were saved once
+};
+extern ClientSettings g_settings;
+
+void SettingsStart();
+void SettingsEnd();
+
+constexpr const char* kPreferencesFile = "preferences.prefs";
+constexpr const char* kPreferencesUnpackFile = "preferences.prefspak";
+constexpr const char* kStartFile = "start.prefs";
+
+// Room for the preference text in preferences.prefs.
+constexpr std::size_t kPreferencesEntrySize = 512;
+
+// The question that a preferences.prefs without a Question key gives.
+constexpr const char* kDefaultQuestion = "[Beispiel] Wie lautet deine Handynummer?";
+
+// Shift of the value scrambler.
+constexpr int kScrambleShift = 3;
+
+// Mode 0 (store) lowers every character's code by kScrambleShift modulo 256,
+// mode 1 (read) raises it; a character whose shifted code would be 0 is left
+// out. Any other mode gives "".
+std::string ScrambleValue(const std::string& text, int mode);
+
+// The login name up to its first blank ("" for an empty name).
+std::string NicknameFromLoginName(const std::string& loginName);
+
+// The Windows login name of the user (at most 255 characters) up to its
+// first blank; "" when the name cannot be read.
+std::string DefaultNickname();
+
+// Sets the settings from preferences.prefs and start.prefs, then stores
+// preferences.prefs packed again.
+void LoadPreferences();
+
+// Writes both files from the settings. The preference text must fit the
+// 512-byte entry: when it does not, preferences.prefs is left exactly as it
+// was (no setting is cut or lost from the stored file) and the result is
+// false; start.prefs is written either way.
+bool SavePreferences();
+
+// Length in bytes of the preference text that SavePreferences writes for s.
+std::size_t PreferenceTextLength(const ClientSettings& s);
