@@ -9,9 +9,9 @@
 // Waiting without spinning: every socket of the module reports to one shared
 // activity event. A main loop that found nothing to do in a pass calls
 // NetWaitForActivity, which returns as soon as network activity or window
-// input for the calling thread arrives (or the timeout passes). NetPollServer
-// and NetDataWaiting clear the activity event before they look, so nothing
-// that arrives after the look is missed by the wait that follows.
+// input for the calling thread arrives (or the timeout passes). It clears the
+// activity event when it wakes, before the caller looks again, so whatever
+// arrives while the caller looks wakes the next wait at once.
 #pragma once
 #include <cstddef>
 #include <cstdint>
