@@ -21,7 +21,7 @@ void ConnectionEnd()
 
 namespace {
 
-ChatLine Line(std::string text, int effects, unsigned long colour, int points = 10)
+ChatLine Line(std::string text, int effects, uint32_t colour, int points = 10)
 {
     ChatLine line;
     line.text = std::move(text);
@@ -35,12 +35,12 @@ ChatLine Line(std::string text, int effects, unsigned long colour, int points = 
 
 ChatLine IncomingHeaderLine(const std::string& nickname, const std::string& hhmm)
 {
-    return Line(nickname + " schrieb [" + hhmm + " Uhr]:", kEffectBold | kEffectItalic, kChatRed);
+    return Line(nickname + " schrieb [" + hhmm + " Uhr]:", kEffectBold | kEffectItalic, kRed);
 }
 
 ChatLine IncomingBodyLine(const std::string& line)
 {
-    return Line("  " + line, 0, kChatYellow);
+    return Line("  " + line, 0, kYellow);
 }
 
 ChatLine OwnHeaderLine(const std::string& hhmm)
@@ -50,30 +50,30 @@ ChatLine OwnHeaderLine(const std::string& hhmm)
 
 ChatLine OwnBodyLine(const std::string& line)
 {
-    return Line("  " + line, 0, kChatGreen);
+    return Line("  " + line, 0, kGreen);
 }
 
 ChatLine GreetingLine(const std::string& activeNickname)
 {
     return Line("Hallo " + activeNickname + "! Sie sind dem Chatroom beigetreten.",
-                kEffectBold | kEffectUnderline, kChatLightGreen);
+                kEffectBold | kEffectUnderline, kLightGreen);
 }
 
 ChatLine JoinLine(const std::string& nickname)
 {
-    return Line(nickname + " ist dem Chatroom beigetreten.", kEffectBold | kEffectUnderline, kChatPink);
+    return Line(nickname + " ist dem Chatroom beigetreten.", kEffectBold | kEffectUnderline, kPink);
 }
 
 ChatLine LeaveLine(const std::string& nickname)
 {
-    return Line(nickname + " hat den Chatroom verlassen.", kEffectBold | kEffectUnderline, kChatWhite);
+    return Line(nickname + " hat den Chatroom verlassen.", kEffectBold | kEffectUnderline, kWhite);
 }
 
 std::vector<ChatLine> ServerOfflineLines()
 {
     ChatLine empty;
     empty.formatted = false;
-    return {empty, Line("Server nicht gefunden!", kEffectBold | kEffectUnderline, kChatRed, 14), empty};
+    return {empty, Line("Server nicht gefunden!", kEffectBold | kEffectUnderline, kRed, 14), empty};
 }
 
 std::string ChatTime(int value)

@@ -3,10 +3,12 @@
 // and history entries that go with it. The Win32 glue (connection_win32.cpp)
 // writes the lines into the chat window and plays the sounds.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "look.h"
 #include "net.h"
 
 // State of the connection, one set for the whole program.
@@ -16,25 +18,15 @@ struct ConnectionState {
     std::string activeNickname;                // nickname of the current connection
     std::string reportedStatus;                // status text of the last \information
     std::vector<std::string> onlineNicknames;  // as the server announced them, blanks restored
+    int outputLines = 0;                       // lines appended to the chat output so far
 };
 extern ConnectionState g_connection;
 
 void ConnectionStart();
 void ConnectionEnd();
 
-// Text colours as RGB(red, green, blue) values (red in the lowest byte).
-constexpr unsigned long ChatRgb(int r, int g, int b)
-{
-    return static_cast<unsigned long>(r) | (static_cast<unsigned long>(g) << 8) |
-           (static_cast<unsigned long>(b) << 16);
-}
-constexpr unsigned long kChatRed = ChatRgb(255, 0, 0);
-constexpr unsigned long kChatGreen = ChatRgb(0, 255, 0);
-constexpr unsigned long kChatYellow = ChatRgb(255, 255, 0);
-constexpr unsigned long kChatWhite = ChatRgb(255, 255, 255);
-constexpr unsigned long kChatBlue = ChatRgb(0, 100, 255);
-constexpr unsigned long kChatPink = ChatRgb(204, 77, 127);
-constexpr unsigned long kChatLightGreen = ChatRgb(106, 246, 149);
+// Blue of the own message header; the other colours are the look's.
+constexpr uint32_t kChatBlue = LookRgb(0, 100, 255);
 
 // Character effects of a line (bits as SetSelectionEffects takes them).
 enum { kEffectBold = 1, kEffectItalic = 2, kEffectUnderline = 4 };
@@ -44,7 +36,7 @@ enum { kEffectBold = 1, kEffectItalic = 2, kEffectUnderline = 4 };
 struct ChatLine {
     std::string text;
     int effects = 0;
-    unsigned long colour = 0;
+    uint32_t colour = 0;
     int points = 10;
     bool formatted = true;
 };
@@ -99,3 +91,35 @@ bool ChooseServer(const std::string& ipText, const std::string& nameText);
 
 constexpr const char* kStatusOnline = "Verbunden";
 constexpr const char* kStatusOffline = "Nicht verbunden";
+
+// ---- The connection in the chat window (Windows) -------------------------
+
+// Connects to serverId and registers; 1 when connected, 0 when not (the
+// failure is reported to the user).
+int ConnectToServer(const std::string& serverId);
+// Handles one receive from the server connection.
+void HandleServerMessage();
+// Sends the input field's text as a chat message.
+void SendChatMessage();
+// Shows the input field's text as the user's own message and empties the field.
+void EchoOwnMessage();
+// Shows a received chat message, wrapped as the input field would wrap it.
+void ShowIncomingMessage(const std::string& nickname, const std::string& text);
+// The online list shows the online nicknames.
+void RefreshOnlineList();
+// Goes offline: the history file of the connection is written.
+void GoOffline();
+// "\xc4" "ndern" of the connection window: takes the new server and connects.
+void ChangeServer();
+// Appends lines to the chat output and formats them.
+void AppendChatLines(const std::vector<ChatLine>& lines);
+
+constexpr const char* kServerNotFoundText =
+    "Der von Ihnen gew\xfcnschte Server kann nicht gefunden werden. \xdc" "berpr\xfc" "fen Sie Ihre Angaben "
+    "bez\xfcglich IP-Nummer bzw. Computername des laufenden Servers.";
+constexpr const char* kConnectedNotice =
+    "Der Server wurde gefunden. Eine Verbindung wurde mit ihm hergestellt. Ab nun befinden Sie sich im "
+    "Chatroom des Servers.";
+constexpr const char* kServerGoneWarning =
+    "Der Server ist nicht mehr verf\xfc" "gbar. Versuchen Sie sp\xe4ter erneut eine Verbindung aufzubauen!";
+constexpr const char* kAlreadyCurrentServerText = "Dies ist bereits Ihr aktueller Server!";

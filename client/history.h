@@ -53,3 +53,15 @@ std::string FilePartOfName(const std::string& name);
 // NUL byte. False when the file cannot be opened (*opened false) or holds no
 // readable entry (*opened true).
 bool ReadHistoryFile(const std::string& path, std::string* text, bool* opened);
+
+// ---- The history reader (Windows) ----------------------------------------
+
+// Opens the history reader (window 4) showing the history file at path.
+void OpenHistoryReader(const std::string& path);
+
+// Replaces the reader's text with the transcript of the history file at
+// path. A path that cannot be opened changes nothing; a file without a
+// readable entry closes the reader and shows an error.
+void LoadHistoryFile(const std::string& path);
+
+constexpr const char* kHistoryUnreadableText = "Die Datei kann nicht korrekt gelesen werden!";

@@ -66,3 +66,33 @@ bool SavePreferences();
 
 // Length in bytes of the preference text that SavePreferences writes for s.
 std::size_t PreferenceTextLength(const ClientSettings& s);
+
+// Shown when the settings cannot be saved because they do not fit.
+constexpr const char* kPreferencesTooLong =
+    "Die Einstellungen sind zu lang f\xfcr die Einstellungsdatei und wurden nicht gespeichert!";
+
+// ---- The options window's buttons and the password prompt (Windows) ------
+
+// SavePreferences, telling the user when the settings did not fit.
+bool SaveSettings();
+
+// "\xdc" "bernehmen": takes the options window's settings, checks them, saves
+// and closes the window.
+void ApplyOptions();
+
+// "\xc4" "ndern" of the password: sets a new password from the two password
+// fields and asks for the secret question and answer.
+void ChangePassword();
+
+// The start-up password prompt. True when the user passed it; false when the
+// prompt was closed or the secret answer was wrong (the program then ends).
+bool AskPassword();
+
+// The input dialog: a small modal window with a prompt, a text field preset
+// with text and a default button "OK". Enter gives the field's text, Escape
+// gives "". The program's other windows are disabled meanwhile.
+std::string InputDialog(const std::string& title, const std::string& prompt, const std::string& text);
+
+// Control IDs of the input dialog, for tests.
+constexpr int kInputDialogFieldId = 100;
+constexpr int kInputDialogPromptId = 101;

@@ -32,7 +32,7 @@ protected:
     }
 };
 
-void ExpectLine(const ChatLine& line, const std::string& text, int effects, unsigned long colour, int points)
+void ExpectLine(const ChatLine& line, const std::string& text, int effects, uint32_t colour, int points)
 {
     EXPECT_EQ(line.text, text);
     EXPECT_TRUE(line.formatted) << text;
