@@ -1,15 +1,401 @@
 #include "pref.h"
 
-void PrefStart() {}
+#include "sysio.h"
+
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+enum class LineKind { Group, Comment, Key };
+
+// One line of the file. The texts point into the file's text buffer, or into
+// storage of their own once a write has replaced them.
+struct PrefLine {
+    LineKind kind;
+    std::string_view first;   // group name, comment text or key name
+    std::string_view second;  // the value of a key line
+};
+
+struct PrefState {
+    SysFile file;
+    std::string rememberedName;       // kept only when opening failed
+    bool written = false;
+    bool utf8 = false;
+    std::vector<char> text;           // the file as read, plus two NUL bytes
+    std::deque<std::string> storage;  // texts that writes brought in
+    std::vector<PrefLine> lines;
+    long current = -1;                // index of the selected group line, -1: none
+    long position = -1;               // line last written or stepped to
+    bool hasPending = false;
+    std::string pending;              // group selected but not yet in the file
+};
+
+PrefState g_pref;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// Names compare case-insensitively for A-Z and a-z only.
+bool NameEqual(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    return true;
+}
+
+// Every byte stands for the code point of the same number.
+std::string ToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char ch : s) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 + (b >> 6));
+            out += static_cast<char>(0x80 + (b & 0x3F));
+        }
+    }
+    return out;
+}
+
+// "" when a sequence is broken or a code point lies above U+00FF; a sequence
+// cut off by the end is dropped.
+std::string FromUtf8(std::string_view s)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char lead = static_cast<unsigned char>(s[i]);
+        std::size_t more;
+        std::uint32_t cp;
+        if (lead < 0x80) { more = 0; cp = lead; }
+        else if (lead >= 0xC0 && lead <= 0xDF) { more = 1; cp = lead & 0x1F; }
+        else if (lead >= 0xE0 && lead <= 0xEF) { more = 2; cp = lead & 0x0F; }
+        else if (lead >= 0xF0 && lead <= 0xF7) { more = 3; cp = lead & 0x07; }
+        else return std::string();
+        if (s.size() - i - 1 < more) {
+            for (std::size_t k = i + 1; k < s.size(); ++k)
+                if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return std::string();
+            break;  // cut off by the end of the value
+        }
+        for (std::size_t k = 1; k <= more; ++k) {
+            unsigned char c = static_cast<unsigned char>(s[i + k]);
+            if ((c & 0xC0) != 0x80) return std::string();
+            cp = cp << 6 | (c & 0x3F);
+        }
+        if (cp > 0xFF) return std::string();
+        out += static_cast<char>(cp);
+        i += more + 1;
+    }
+    return out;
+}
+
+std::string_view TrimLeft(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && IsBlank(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string_view TrimRight(std::string_view s)
+{
+    std::size_t n = s.size();
+    while (n > 0 && IsBlank(s[n - 1])) --n;
+    return s.substr(0, n);
+}
+
+bool HaveFile() { return g_pref.file || !g_pref.rememberedName.empty(); }
+
+// A name as it stands in this file.
+std::string FileForm(const std::string& name) { return g_pref.utf8 ? ToUtf8(name) : name; }
+
+std::string_view Keep(std::string s)
+{
+    g_pref.storage.push_back(std::move(s));
+    return g_pref.storage.back();
+}
+
+// Parses text[0, n) where text holds two NUL bytes after n.
+void Parse(std::size_t begin, std::size_t n)
+{
+    const std::vector<char>& t = g_pref.text;
+    auto view = [&t](std::size_t from, std::size_t to) { return std::string_view(t.data() + from, to - from); };
+    std::size_t p = begin;
+    while (p < n) {
+        while (IsBlank(t[p])) ++p;
+        char c = t[p];
+        if (c == ';') {
+            ++p;
+            if (t[p] == ' ') ++p;
+            std::size_t start = p;
+            while (!IsLineEnd(t[p])) ++p;
+            g_pref.lines.push_back(PrefLine{LineKind::Comment, view(start, p), {}});
+        } else if (c == '[') {
+            std::size_t start = ++p;
+            while (t[p] != ']' && !IsLineEnd(t[p])) ++p;
+            g_pref.lines.push_back(PrefLine{LineKind::Group, view(start, p), {}});
+            while (!IsLineEnd(t[p])) ++p;
+        } else if (c == '\r' || c == '\n') {
+            // a line of blanks is no line
+        } else {
+            std::size_t start = p;
+            while (t[p] != '=' && !IsLineEnd(t[p])) ++p;
+            std::string_view name = TrimRight(view(start, p));
+            ++p;  // the value begins after whatever ended the name
+            while (IsBlank(t[p])) ++p;
+            std::size_t valueStart = p;
+            while (!IsLineEnd(t[p])) ++p;
+            g_pref.lines.push_back(PrefLine{LineKind::Key, name, view(valueStart, p)});
+        }
+        if (p < t.size() && t[p] == '\0') ++p;  // a NUL ends its line and is used up
+        while (p < t.size() && (t[p] == '\r' || t[p] == '\n')) ++p;
+    }
+}
+
+// Index of the first line of the current section, and one past its last.
+std::size_t SectionStart() { return static_cast<std::size_t>(g_pref.current + 1); }
+
+std::size_t SectionEnd()
+{
+    std::size_t i = SectionStart();
+    while (i < g_pref.lines.size() && g_pref.lines[i].kind != LineKind::Group) ++i;
+    return i;
+}
+
+long FindKey(const std::string& name)
+{
+    std::string sought = FileForm(name);
+    for (std::size_t i = SectionStart(), end = SectionEnd(); i < end; ++i)
+        if (g_pref.lines[i].kind == LineKind::Key && NameEqual(g_pref.lines[i].first, sought))
+            return static_cast<long>(i);
+    return -1;
+}
+
+std::string ReadValue(std::string_view raw)
+{
+    std::string_view v = TrimLeft(raw);
+    if (!g_pref.utf8) return std::string(TrimRight(v));
+    return std::string(TrimRight(FromUtf8(v)));
+}
+
+long ParseLong(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size() && (IsBlank(s[i]) || s[i] == '\r' || s[i] == '\n' || s[i] == '\v' || s[i] == '\f')) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > 2147483648LL) v = 2147483648LL;  // saturate, as strtol does
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) v = INT32_MAX;
+    return static_cast<long>(v);
+}
+
+void InsertLine(std::size_t at, const PrefLine& line)
+{
+    g_pref.lines.insert(g_pref.lines.begin() + static_cast<std::ptrdiff_t>(at), line);
+    long index = static_cast<long>(at);
+    if (g_pref.current >= index) ++g_pref.current;
+    if (g_pref.position >= index) ++g_pref.position;
+}
+
+void Release()
+{
+    g_pref.file.reset();
+    g_pref.rememberedName.clear();
+    g_pref.written = false;
+    g_pref.utf8 = false;
+    g_pref.text.clear();
+    g_pref.text.shrink_to_fit();
+    g_pref.storage.clear();
+    g_pref.lines.clear();
+    g_pref.current = -1;
+    g_pref.position = -1;
+    g_pref.hasPending = false;
+    g_pref.pending.clear();
+}
+
+void Rewrite()
+{
+    std::size_t total = g_pref.utf8 ? 5 : 0;
+    for (const PrefLine& l : g_pref.lines)
+        total += l.first.size() + 2 + (l.kind == LineKind::Group ? 2 : l.kind == LineKind::Comment ? 2 : 3 + l.second.size());
+    std::string out;
+    out.reserve(total);
+    if (g_pref.utf8) out += "\xEF\xBB\xBF\r\n";
+    for (const PrefLine& l : g_pref.lines) {
+        switch (l.kind) {
+        case LineKind::Group:   out += '['; out += l.first; out += ']'; break;
+        case LineKind::Comment: out += "; "; out += l.first; break;
+        case LineKind::Key:     out += l.first; out += " = "; out += l.second; break;
+        }
+        out += "\r\n";
+    }
+    SysFileData* f = g_pref.file.get();
+    if (SysFileSeek(f, 0) && SysFileWrite(f, out.data(), out.size())) SysFileTruncateHere(f);
+}
+
+}  // namespace
+
+void PrefStart() { Release(); }
+
 void PrefEnd() { PrefClose(); }
-int PrefCreate(const std::string&) { return 0; }
-int PrefOpen(const std::string&) { return 0; }
-int PrefSelectGroup(const std::string&) { return 0; }
-std::string PrefReadString(const std::string&, const std::string& defaultText) { return defaultText; }
-long PrefReadLong(const std::string&, long defaultValue) { return defaultValue; }
-void PrefWriteString(const std::string&, const std::string&) {}
-void PrefWriteLong(const std::string&, long) {}
-int PrefFirstKey() { return 0; }
-int PrefNextKey() { return 0; }
-std::string PrefKeyValue() { return std::string(); }
-void PrefClose() {}
+
+int PrefCreate(const std::string& fileName)
+{
+    PrefClose();
+    g_pref.file = SysFileOpen(fileName, SysOpen::Create);
+    return g_pref.file ? 1 : 0;
+}
+
+int PrefOpen(const std::string& fileName)
+{
+    PrefClose();
+    g_pref.file = SysFileOpen(fileName, SysOpen::ReadWrite);
+    if (!g_pref.file) g_pref.file = SysFileOpen(fileName, SysOpen::Read);
+    if (!g_pref.file) {
+        g_pref.rememberedName = fileName;
+        return 0;
+    }
+    try {
+        long long size = SysFileSize(g_pref.file.get());
+        if (size > 0 && static_cast<unsigned long long>(size) < SIZE_MAX - 2) {
+            g_pref.text.resize(static_cast<std::size_t>(size) + 2);
+            std::size_t got = SysFileRead(g_pref.file.get(), g_pref.text.data(), static_cast<std::size_t>(size));
+            g_pref.text.resize(got + 2);
+            g_pref.text[got] = g_pref.text[got + 1] = '\0';
+            std::size_t begin = 0;
+            if (got >= 3 && static_cast<unsigned char>(g_pref.text[0]) == 0xEF &&
+                static_cast<unsigned char>(g_pref.text[1]) == 0xBB && static_cast<unsigned char>(g_pref.text[2]) == 0xBF) {
+                g_pref.utf8 = true;
+                begin = 3;
+            }
+            Parse(begin, got);
+        }
+    } catch (const std::exception&) {  // out of memory: the file has no lines
+        g_pref.lines.clear();
+        g_pref.text.clear();
+    }
+    return 1;
+}
+
+int PrefSelectGroup(const std::string& group)
+{
+    if (!HaveFile()) return 0;
+    g_pref.hasPending = false;
+    g_pref.pending.clear();
+    if (group.empty()) {
+        g_pref.current = -1;
+        return 1;
+    }
+    std::string sought = FileForm(group);
+    for (std::size_t i = 0; i < g_pref.lines.size(); ++i) {
+        if (g_pref.lines[i].kind == LineKind::Group && NameEqual(g_pref.lines[i].first, sought)) {
+            g_pref.current = static_cast<long>(i);
+            return 1;
+        }
+    }
+    g_pref.hasPending = true;
+    g_pref.pending = group;
+    return 0;
+}
+
+std::string PrefReadString(const std::string& key, const std::string& defaultText)
+{
+    if (!HaveFile() || g_pref.hasPending) return defaultText;
+    long i = FindKey(key);
+    if (i < 0) return defaultText;
+    return ReadValue(g_pref.lines[static_cast<std::size_t>(i)].second);
+}
+
+long PrefReadLong(const std::string& key, long defaultValue)
+{
+    if (!HaveFile() || g_pref.hasPending) return defaultValue;
+    long i = FindKey(key);
+    if (i < 0) return defaultValue;
+    return ParseLong(g_pref.lines[static_cast<std::size_t>(i)].second);
+}
+
+void PrefWriteString(const std::string& key, const std::string& text)
+{
+    if (!HaveFile()) return;
+    try {
+        if (g_pref.hasPending) {
+            InsertLine(g_pref.lines.size(), PrefLine{LineKind::Group, Keep(FileForm(g_pref.pending)), {}});
+            g_pref.current = static_cast<long>(g_pref.lines.size()) - 1;
+            g_pref.hasPending = false;
+            g_pref.pending.clear();
+        }
+        std::string_view name = Keep(FileForm(key));
+        std::string_view value = Keep(FileForm(text));
+        long i = FindKey(key);
+        if (i >= 0) {
+            g_pref.lines[static_cast<std::size_t>(i)].first = name;
+            g_pref.lines[static_cast<std::size_t>(i)].second = value;
+        } else {
+            i = static_cast<long>(SectionEnd());
+            InsertLine(static_cast<std::size_t>(i), PrefLine{LineKind::Key, name, value});
+        }
+        g_pref.position = i;
+        g_pref.written = true;
+    } catch (const std::exception&) {
+        // out of memory: the write is lost
+    }
+}
+
+void PrefWriteLong(const std::string& key, long value)
+{
+    PrefWriteString(key, std::to_string(static_cast<std::int32_t>(value)));
+}
+
+int PrefFirstKey()
+{
+    if (!HaveFile() || g_pref.hasPending) return 0;
+    g_pref.position = g_pref.current;
+    return 1;
+}
+
+int PrefNextKey()
+{
+    if (!HaveFile() || g_pref.hasPending) return 0;
+    std::size_t end = SectionEnd();
+    std::size_t from = static_cast<std::size_t>(g_pref.position + 1);
+    if (from < SectionStart()) from = SectionStart();
+    for (std::size_t i = from; i < end; ++i) {
+        if (g_pref.lines[i].kind == LineKind::Key) {
+            g_pref.position = static_cast<long>(i);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string PrefKeyValue()
+{
+    if (!HaveFile() || g_pref.position < 0 || static_cast<std::size_t>(g_pref.position) >= g_pref.lines.size())
+        return std::string();
+    const PrefLine& l = g_pref.lines[static_cast<std::size_t>(g_pref.position)];
+    return l.kind == LineKind::Key ? ReadValue(l.second) : std::string();
+}
+
+void PrefClose()
+{
+    if (g_pref.written) {
+        if (!g_pref.file && !g_pref.rememberedName.empty())
+            g_pref.file = SysFileOpen(g_pref.rememberedName, SysOpen::OpenOrCreate);
+        if (g_pref.file) Rewrite();
+    }
+    Release();
+}
