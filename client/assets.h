@@ -9,6 +9,10 @@
 
 #include "look.h"
 
+// Resource numbers (type RCDATA) of the carried files, see client.rc.
+constexpr int kImageResourceBase = 200;
+constexpr int kSoundResourceBase = 300;
+
 // Start: load the caption font and the title font (the sidebar captions are
 // the constant table kSidebarCaptions). Returns 1; safe to call once.
 int AssetsStart();

@@ -24,7 +24,8 @@ constexpr uint32_t kMagenta = LookRgb(255, 0, 255);
 constexpr uint32_t kSystemColour = 0xFFFFFFFFu;
 
 // Fonts (numbered like the other objects).
-enum LookFont { kSystemFont = 0, kCaptionFont = 1, kTitleFont = 2 };
+// kChatFont is the rich-text fields' "Verdana", 10 pt.
+enum LookFont { kSystemFont = 0, kCaptionFont = 1, kTitleFont = 2, kChatFont = 3 };
 
 // The six sidebar captions, in the order of the sidebar faces 0 to 5.
 extern const char* const kSidebarCaptions[6];
