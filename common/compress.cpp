@@ -148,10 +148,11 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
         std::size_t d = static_cast<std::size_t>(distance);
         std::size_t len = static_cast<std::size_t>(length);
         unsigned char* p = dst + n;
+        const unsigned char* from = p - d;
         if (d >= len) {
-            std::memcpy(p, p - d, len);
+            std::memcpy(p, from, len);
         } else {
-            for (std::size_t i = 0; i < len; ++i) p[i] = p[i - d];
+            for (std::size_t i = 0; i < len; ++i) p[i] = from[i];  // overlapping: byte by byte
         }
         n += len;
         return true;

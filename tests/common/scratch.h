@@ -1,0 +1,47 @@
+// A scratch folder per test and whole-file helpers for the format tests.
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        static std::atomic<int> serial{0};
+        auto base = std::filesystem::temp_directory_path();
+        for (int i = 0;; ++i) {
+            dir_ = base / ("parlin-fmt-" + std::to_string(std::time(nullptr)) + "-" +
+                           std::to_string(serial++) + "-" + std::to_string(i));
+            if (std::filesystem::create_directory(dir_)) break;
+        }
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+private:
+    std::filesystem::path dir_;
+};
+
+inline void WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }

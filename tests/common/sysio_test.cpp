@@ -1,0 +1,67 @@
+#include "pack.h"
+#include "pref.h"
+#include "scratch.h"
+#include "sysio.h"
+
+#include <gtest/gtest.h>
+
+TEST(SysFile, ReadsWritesSeeksAndCuts)
+{
+    ScratchDir dir;
+    std::string path = dir.Path("f.bin");
+    EXPECT_FALSE(SysFileOpen(path, SysOpen::Read));
+    EXPECT_FALSE(SysFileOpen(path, SysOpen::ReadWrite));
+    EXPECT_FALSE(SysFileOpen(dir.Path(""), SysOpen::Read));  // a folder
+    {
+        SysFile f = SysFileOpen(path, SysOpen::Create);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(SysFileWrite(f.get(), "hello world", 11));
+        EXPECT_EQ(SysFileSize(f.get()), 11);
+        EXPECT_TRUE(SysFileSeek(f.get(), 5));
+        EXPECT_TRUE(SysFileTruncateHere(f.get()));
+    }
+    EXPECT_EQ(ReadWholeFile(path), "hello");
+    {
+        SysFile f = SysFileOpen(path, SysOpen::OpenOrCreate);
+        ASSERT_TRUE(f);
+        char buf[16] = {};
+        EXPECT_EQ(SysFileRead(f.get(), buf, sizeof buf), 5u);
+        EXPECT_EQ(std::string(buf), "hello");
+    }
+    SysLocalTime now = SysLocalNow();
+    EXPECT_GE(now.year, 2020);
+    EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.day >= 1 && now.day <= 31);
+}
+
+#ifdef _WIN32
+// While a preference file or pack is open, others may read it but not write it.
+TEST(SysFile, OpenFilesLetOthersOnlyRead)
+{
+    ScratchDir dir;
+    std::string prefs = dir.Path("p.prefs"), pack = dir.Path("p.pack");
+    WriteWholeFile(prefs, "A = 1\r\n");
+    ASSERT_NE(PrefOpen(prefs), 0);
+    EXPECT_EQ(ReadWholeFile(prefs), "A = 1\r\n");  // the C library shares reading and writing
+    EXPECT_FALSE(SysFileOpen(prefs, SysOpen::ReadWrite));
+    PrefClose();
+    EXPECT_TRUE(SysFileOpen(prefs, SysOpen::ReadWrite));
+
+    ASSERT_NE(PackCreate(pack), 0);
+    ASSERT_EQ(PackAddMemory("abc", 3, 0), 1);
+    EXPECT_EQ(ReadWholeFile(pack).size(), 11u);
+    EXPECT_FALSE(SysFileOpen(pack, SysOpen::ReadWrite));
+    PackClose();
+    ASSERT_EQ(PackOpen(pack), 1);
+    EXPECT_TRUE(SysFileOpen(pack, SysOpen::Read));
+    EXPECT_FALSE(SysFileOpen(pack, SysOpen::ReadWrite));
+    PackClose();
+
+    // While another program writes the file, it cannot be opened as preferences.
+    {
+        SysFile writer = SysFileOpen(prefs, SysOpen::ReadWrite);
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(PrefOpen(prefs), 0);
+        PrefClose();
+    }
+}
+#endif
