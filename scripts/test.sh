@@ -30,4 +30,11 @@ for tree in native asan win64; do
   echo "== tests: $tree"
   ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" || status=1
 done
+
+# A short fuzzing smoke run of the readers that take outside bytes (the long
+# runs: scripts/fuzz.sh [seconds]).
+if [ $# -eq 0 ]; then
+  echo "== fuzz smoke"
+  "$top/scripts/fuzz.sh" 5 || status=1
+fi
 exit $status
