@@ -51,70 +51,95 @@ unsigned LongMatchExtra(std::uint64_t d)
 
 // ---------------------------------------------------------------- decoding
 
-// Reads the bit stream a word at a time; the unread bits of the current word
-// sit at the top of 'current' with a sentinel 1 bit below them.
+// What the next 8 bits of a stream say about a gamma code starting there:
+// the value so far, the bits used and whether the code ended within them.
+struct GammaStep { std::uint8_t value, bits; bool done; };
+struct GammaSteps {
+    GammaStep entry[256];
+    GammaSteps()
+    {
+        for (unsigned b = 0; b < 256; ++b) {
+            unsigned v = 1, k = 0;
+            bool done = false;
+            while (k < 4 && !done) {
+                v = v << 1 | ((b >> (7 - 2 * k)) & 1);
+                done = ((b >> (6 - 2 * k)) & 1) == 0;
+                ++k;
+            }
+            entry[b] = GammaStep{static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(2 * k), done};
+        }
+    }
+};
+const GammaSteps kGammaSteps;
+
+// Reads the bit stream a 32-bit word at a time into a 64-bit buffer: the
+// unread bits sit at its top, and a word is added whenever room for one is
+// free, so a whole code decodes without a refill test per bit.
 struct BitReader {
     const unsigned char* next;
     const unsigned char* end;
-    std::uint32_t current = 0x80000000u;  // only the sentinel: refill first
+    std::uint64_t buffer = 0;
+    unsigned avail = 0;  // unread bits in buffer
     bool failed = false;
 
-    bool Refill()
+    void Refill()
     {
-        if (end - next < 4) {
-            failed = true;
-            return false;
+        while (avail <= 32 && end - next >= 4) {
+            buffer |= static_cast<std::uint64_t>(Load32(next)) << (32 - avail);
+            avail += 32;
+            next += 4;
         }
-        current = Load32(next);
-        next += 4;
-        return true;
     }
 
-    unsigned Bit()
-    {
-        if (current == 0x80000000u) {
-            if (!Refill()) return 0;
-            unsigned bit = current >> 31;
-            current = (current << 1) | 1u;
-            return bit;
-        }
-        unsigned bit = current >> 31;
-        current <<= 1;
-        return bit;
-    }
-
-    // n bits (n <= 31), the first one read the most significant.
+    // n bits (n <= 32), the first one read the most significant.
     std::uint32_t Bits(unsigned n)
     {
-        std::uint32_t v = 0;
-        while (n > 0) {
-            if (current == 0x80000000u) {
-                if (!Refill()) return 0;
-                // A fresh word: all 32 bits unread; put the sentinel below the rest.
-                std::uint32_t word = current;
-                v = (v << n) | (word >> (32 - n));
-                current = (word << n) | (1u << (n - 1));
-                return v;
+        if (avail < n) {
+            Refill();
+            if (avail < n) {
+                failed = true;
+                return 0;
             }
-            unsigned left = 31u - static_cast<unsigned>(__builtin_ctz(current));
-            unsigned take = n < left ? n : left;
-            v = (v << take) | (current >> (32 - take));
-            current <<= take;
-            n -= take;
         }
+        if (n == 0) return 0;
+        std::uint32_t v = static_cast<std::uint32_t>(buffer >> (64 - n));
+        buffer <<= n;
+        avail -= n;
         return v;
     }
 
-    // Interleaved gamma code; false when it does not fit 31 bits.
+    unsigned Bit() { return Bits(1); }
+
+    // Interleaved gamma code; false when it does not fit 31 bits or the stream ends.
     bool Gamma(std::uint32_t* out)
     {
         std::uint32_t v = 1;
-        do {
+        if (avail < 8) Refill();
+        if (avail >= 8) {
+            // Most codes end within the next 8 bits: one table look-up.
+            const GammaStep& step = kGammaSteps.entry[buffer >> 56];
+            buffer <<= step.bits;
+            avail -= step.bits;
+            v = step.value;
+            if (step.done) {
+                *out = v;
+                return true;
+            }
+        }
+        for (;;) {
+            if (avail < 2) {
+                Refill();
+                if (avail < 2) return failed = true, false;
+            }
+            unsigned pair = static_cast<unsigned>(buffer >> 62);
+            buffer <<= 2;
+            avail -= 2;
+            v = (v << 1) | (pair >> 1);
+            if (!(pair & 1)) break;
             if (v >= 0x40000000u) return false;
-            v = (v << 1) | Bit();
-        } while (Bit() && !failed);
+        }
         *out = v;
-        return !failed;
+        return true;
     }
 };
 
@@ -149,7 +174,13 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
         std::size_t len = static_cast<std::size_t>(length);
         unsigned char* p = dst + n;
         const unsigned char* from = p - d;
-        if (d >= len) {
+        if (d >= 8 && len <= 32 && cap - n >= 40) {
+            // Short copy in 8-byte steps; it may write up to 7 bytes past
+            // the copy, inside the capacity, which later output overwrites.
+            for (std::size_t i = 0; i < len; i += 8) std::memcpy(p + i, from + i, 8);
+        } else if (d == 1) {
+            std::memset(p, *from, len);
+        } else if (d >= len) {
             std::memcpy(p, from, len);
         } else {
             for (std::size_t i = 0; i < len; ++i) p[i] = from[i];  // overlapping: byte by byte
@@ -159,11 +190,15 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
     };
 
     for (;;) {
+        if (r.avail < 32) r.Refill();
         if (r.Bit()) {
+            if (literalWidth == 0 || n >= cap) return 0;
             std::uint32_t v = r.Bits(literalWidth);
-            if (r.failed || literalWidth == 0 || n >= cap) return 0;
+            if (r.failed) return 0;
             dst[n++] = static_cast<unsigned char>(v + literalBase);
-        } else if (r.Bit()) {
+            continue;
+        }
+        if (r.Bit()) {
             std::uint32_t g, length;
             if (!r.Gamma(&g)) return 0;
             if (g == 2) {
@@ -200,7 +235,13 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
             } else if (r.Bit()) {
                 do {
                     if (cap - n < 256) return 0;
-                    for (int i = 0; i < 256; ++i) dst[n++] = static_cast<unsigned char>(r.Bits(8));
+                    for (int i = 0; i < 64; ++i) {
+                        std::uint32_t four = r.Bits(32);
+                        dst[n++] = static_cast<unsigned char>(four >> 24);
+                        dst[n++] = static_cast<unsigned char>(four >> 16);
+                        dst[n++] = static_cast<unsigned char>(four >> 8);
+                        dst[n++] = static_cast<unsigned char>(four);
+                    }
                 } while (r.Bit() && !r.failed);
             } else {
                 literalWidth = 7 + r.Bit();

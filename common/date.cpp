@@ -99,39 +99,36 @@ std::string FormatDateValue(const std::string& mask, int value)
     Civil c = Split(value);
     std::string out;
     out.reserve(mask.size() + 8);
+    // Tokens in the order they are tried after a "%"; the value is printed
+    // with two digits (the year with four).
+    struct Token { const char* text; std::size_t length; int Civil::*part; bool fourDigits; };
+    static const Token tokens[] = {
+        {"yyyy", 4, &Civil::year, true}, {"yy", 2, &Civil::year, false}, {"mm", 2, &Civil::month, false},
+        {"dd", 2, &Civil::day, false},   {"hh", 2, &Civil::hour, false}, {"ii", 2, &Civil::minute, false},
+        {"ss", 2, &Civil::second, false},
+    };
     std::size_t i = 0;
     while (i < mask.size()) {
         if (mask[i] != '%') {
             out += mask[i++];
             continue;
         }
-        std::size_t at = i + 1;
-        if (TokenAt(mask, at, "yyyy")) {
-            AppendTwoDigits(out, c.year / 100);
-            AppendTwoDigits(out, c.year);
-            i = at + 4;
-        } else if (TokenAt(mask, at, "yy")) {
-            AppendTwoDigits(out, c.year);
-            i = at + 2;
-        } else if (TokenAt(mask, at, "mm")) {
-            AppendTwoDigits(out, c.month);
-            i = at + 2;
-        } else if (TokenAt(mask, at, "dd")) {
-            AppendTwoDigits(out, c.day);
-            i = at + 2;
-        } else if (TokenAt(mask, at, "hh")) {
-            AppendTwoDigits(out, c.hour);
-            i = at + 2;
-        } else if (TokenAt(mask, at, "ii")) {
-            AppendTwoDigits(out, c.minute);
-            i = at + 2;
-        } else if (TokenAt(mask, at, "ss")) {
-            AppendTwoDigits(out, c.second);
-            i = at + 2;
-        } else {
-            out += '%';
-            i = at;
+        ++i;
+        const Token* found = nullptr;
+        for (const Token& t : tokens) {
+            if (TokenAt(mask, i, t.text)) {
+                found = &t;
+                break;
+            }
         }
+        if (!found) {
+            out += '%';  // scanning goes on with the next character
+            continue;
+        }
+        int value = c.*(found->part);
+        if (found->fourDigits) AppendTwoDigits(out, value / 100);
+        AppendTwoDigits(out, value);
+        i += found->length;
     }
     return out;
 }

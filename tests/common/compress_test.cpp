@@ -1,4 +1,5 @@
 #include "compress.h"
+#include "scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -272,16 +273,6 @@ std::string Text(std::size_t n)
         s += (r >> 8) % 9 == 0 ? "\r\n" : " ";
     }
     s.resize(n);
-    return s;
-}
-
-std::string Noise(std::size_t n, std::uint32_t seed)
-{
-    std::string s(n, '\0');
-    for (auto& c : s) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
     return s;
 }
 

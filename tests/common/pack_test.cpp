@@ -8,16 +8,6 @@
 
 namespace {
 
-std::string Noise(std::size_t n, std::uint32_t seed)
-{
-    std::string s(n, '\0');
-    for (auto& c : s) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return s;
-}
-
 std::string Entry(const unsigned char* p) { return std::string(reinterpret_cast<const char*>(p), PackEntrySize()); }
 
 std::uint32_t Get32(const std::string& b, std::size_t at)

@@ -1,6 +1,8 @@
 // A scratch folder per test and whole-file helpers for the format tests.
 #pragma once
 #include <atomic>
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,3 +47,14 @@ inline std::string ReadWholeFile(const std::string& path)
 }
 
 inline bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+// n bytes of a fixed pseudo-random sequence: data that does not compress.
+inline std::string Noise(std::size_t n, std::uint32_t seed)
+{
+    std::string s(n, '\0');
+    for (auto& c : s) {
+        seed = seed * 1664525u + 1013904223u;
+        c = static_cast<char>(seed >> 24);
+    }
+    return s;
+}
