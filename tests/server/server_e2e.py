@@ -2,6 +2,7 @@
 under Wine, with raw TCP peers from the test speaking the chat protocol."""
 import socket
 import struct
+import time
 import unittest
 
 import winetest
@@ -180,19 +181,21 @@ class ServerTest(unittest.TestCase):
     def test_window_texts_and_status_animation(self):
         self.assertEqual(winetest.driver("text", TITLE, 0), TITLE)
         self.assertTrue(winetest.driver("text", TITLE, CREDIT_ID))
-        seen = []
+        readings = []  # (start, end, text) of every reading
 
         def all_four_seen():
+            start = time.monotonic()
             text = winetest.driver("text", TITLE, STATUS_ID)
             self.assertIn(text, STATUS_TEXTS)
-            if not seen or seen[-1] != text:
-                seen.append(text)
-            # Four different texts, each followed by the next of the cycle.
-            return len(set(seen)) == 4
+            readings.append((start, time.monotonic(), text))
+            return len({t for _, _, t in readings}) == 4
 
         winetest.wait_until(all_four_seen, timeout=60, step=0.1, what="the four status texts")
-        for before, after in zip(seen, seen[1:]):
-            self.assertEqual(STATUS_TEXTS.index(after), (STATUS_TEXTS.index(before) + 1) % 4, seen)
+        # Two readings less than one step (500 ms) apart that differ show the
+        # next text of the cycle.
+        for (_, end, old), (start, _, new) in zip(readings, readings[1:]):
+            if new != old and start - end < 0.45:
+                self.assertEqual(STATUS_TEXTS.index(new), (STATUS_TEXTS.index(old) + 1) % 4, readings)
 
     def test_bad_input_does_not_disturb_the_server(self):
         s = self.server
