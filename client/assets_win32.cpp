@@ -24,7 +24,11 @@ AssetsState g_assets;
 
 bool ValidImage(int n) { return n >= 0 && n <= kMaxImage; }
 
-HFONT MakeFont(const char* face, int points, int weight) {
+HFONT MakeFont(int font) {
+    const FontSpec* f = FindFontSpec(font);
+    const char* face = f->face;
+    int points = f->points;
+    int weight = f->bold ? FW_BOLD : FW_NORMAL;
     HDC screen = GetDC(nullptr);
     int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
@@ -86,9 +90,7 @@ HBITMAP BitmapFromFile(const unsigned char* data, size_t size, int* w, int* h) {
 
 int AssetsStart() {
     if (g_assets.started) return 1;
-    g_assets.fonts[kCaptionFont] = MakeFont("Trebuchet MS", 12, FW_BOLD);
-    g_assets.fonts[kTitleFont] = MakeFont("Comic Sans MS", 16, FW_NORMAL);
-    g_assets.fonts[kChatFont] = MakeFont("Verdana", 10, FW_NORMAL);
+    for (int font = kCaptionFont; font <= kChatFont; ++font) g_assets.fonts[font] = MakeFont(font);
     g_assets.started = true;
     return 1;
 }

@@ -471,11 +471,22 @@ int CreateControl(const ControlSpec& spec, int image) {
     s.hwnd = h;
     s.kind = spec.kind;
     s.window = g_gui.parentWindow;
-    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(LookFontHandle(spec.font)), FALSE);
+    SetControlFont(n, spec.font);
     switch (spec.kind) {
         case kKindRichText:
             // Words wrap at the control's own width.
             SendMessageA(h, EM_SETTARGETDEVICE, 0, 0);
+            if (const FontSpec* f = FindFontSpec(spec.font)) {
+                // Exact points for the character formats read back later.
+                CHARFORMAT2A cf = {};
+                cf.cbSize = sizeof cf;
+                cf.dwMask = CFM_FACE | CFM_SIZE | CFM_BOLD;
+                lstrcpynA(cf.szFaceName, f->face, LF_FACESIZE);
+                cf.yHeight = f->points * 20;
+                cf.dwEffects = f->bold ? CFE_BOLD : 0;
+                SendMessageA(h, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&cf));
+                SendMessageA(h, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&cf));
+            }
             break;
         case kKindList: {
             ListView_SetExtendedListViewStyle(h, (spec.flags & kFlagGridLines) ? LVS_EX_GRIDLINES : 0);
@@ -646,7 +657,14 @@ std::string GetControlLine(int control, int line) {
 }
 
 void SetControlFont(int control, int font) {
-    if (HWND h = ControlHandle(control)) SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(LookFontHandle(font)), TRUE);
+    HWND h = ControlHandle(control);
+    if (!h) return;
+    WPARAM f = reinterpret_cast<WPARAM>(LookFontHandle(font));
+    SendMessageA(h, WM_SETFONT, f, TRUE);
+    // The IP field keeps its four number boxes' fonts apart.
+    if (g_gui.controls[control].kind == kKindIpField)
+        for (HWND part = GetWindow(h, GW_CHILD); part; part = GetWindow(part, GW_HWNDNEXT))
+            SendMessageA(part, WM_SETFONT, f, TRUE);
 }
 
 void SetControlColours(int control, uint32_t back, uint32_t fore) {

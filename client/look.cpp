@@ -7,6 +7,15 @@ const char* const kSidebarCaptions[6] = {
     "Chat-Verlauf", "    Optionen", "Verbindungen", "       Hilfe", "      About", "    Beenden",
 };
 
+const FontSpec* FindFontSpec(int font) {
+    static const FontSpec fonts[] = {
+        {"Trebuchet MS", 12, true},   // caption font
+        {"Comic Sans MS", 16, false},  // title font
+        {"Verdana", 10, false},        // rich-text fields of the chat window
+    };
+    return font >= kCaptionFont && font <= kChatFont ? &fonts[font - kCaptionFont] : nullptr;
+}
+
 const ImageAsset kImageAssets[12] = {
     {14, kAssetIcon, 32, 32, false},   {15, kAssetIcon, 32, 32, false},
     {16, kAssetIcon, 32, 32, false},   {17, kAssetIcon, 32, 32, false},
@@ -144,7 +153,7 @@ const CaptionSpec kPasswordCaptions[] = {
 
 }  // namespace
 
-const char* const kChatCreditLine = "Ein Programm von Korvane";
+const char* const kChatCreditLine = "(c) Korvane";
 const char* const kAboutCreditLine = "Programm und Grafik: Korvane";
 const char* const kAboutRightsLine =
     "Alle Rechte vorbehalten. Weitergabe nur unver\xe4ndert und vollst\xe4ndig.";

@@ -27,6 +27,15 @@ constexpr uint32_t kSystemColour = 0xFFFFFFFFu;
 // kChatFont is the rich-text fields' "Verdana", 10 pt.
 enum LookFont { kSystemFont = 0, kCaptionFont = 1, kTitleFont = 2, kChatFont = 3 };
 
+// Face, size in points and weight of fonts 1 to 3 (0, the system's default
+// font, has no row: nullptr).
+struct FontSpec {
+    const char* face;
+    int points;
+    bool bold;
+};
+const FontSpec* FindFontSpec(int font);
+
 // The six sidebar captions, in the order of the sidebar faces 0 to 5.
 extern const char* const kSidebarCaptions[6];
 
