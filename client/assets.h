@@ -27,6 +27,10 @@ int RegisterClientImages();
 // not a usable icon or bitmap (the number is then free).
 int RegisterImageData(int image, const void* data, size_t size);
 
+// The carried file with resource number id (type RCDATA) of the program, or
+// nullptr; *size gets its length.
+const void* CarriedFile(int id, size_t* size);
+
 // Make image n: a colour bitmap of w x h, black. Returns 1, or 0 on failure.
 int CreateImage(int image, int width, int height);
 void FreeImage(int image);

@@ -117,20 +117,39 @@ void FreeImage(int image) {
     s = ImageSlot();
 }
 
+HBITMAP CreateDib32(int width, int height, bool topDown, void** bits) {
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = topDown ? -height : height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    *bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+    if (bmp && !*bits) {
+        DeleteObject(bmp);
+        bmp = nullptr;
+    }
+    return bmp;
+}
+
+const void* CarriedFile(int id, size_t* size) {
+    HMODULE self = GetModuleHandleA(nullptr);
+    HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
+    HGLOBAL loaded = res ? LoadResource(self, res) : nullptr;
+    const void* data = loaded ? LockResource(loaded) : nullptr;
+    *size = data ? SizeofResource(self, res) : 0;
+    return data;
+}
+
 int CreateImage(int image, int width, int height) {
     if (!ValidImage(image) || width <= 0 || height <= 0) return 0;
     FreeImage(image);
     // A 32-bit DIB section keeps every colour exactly, whatever the screen's
     // depth; its memory starts zeroed: a new image is black.
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bmp = CreateDib32(width, height, false, &bits);
     if (!bmp) return 0;
     ImageSlot& s = g_assets.images[image];
     s.bitmap = bmp;
@@ -156,13 +175,10 @@ int RegisterImageData(int image, const void* data, size_t size) {
 
 int RegisterClientImages() {
     int count = 0;
-    HMODULE self = GetModuleHandleA(nullptr);
     for (const ImageAsset& a : kImageAssets) {
-        HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(kImageResourceBase + a.number),
-                                  MAKEINTRESOURCEA(10) /* RT_RCDATA */);
-        HGLOBAL loaded = res ? LoadResource(self, res) : nullptr;
-        const void* data = loaded ? LockResource(loaded) : nullptr;
-        if (data) count += RegisterImageData(a.number, data, SizeofResource(self, res));
+        size_t size = 0;
+        const void* data = CarriedFile(kImageResourceBase + a.number, &size);
+        if (data) count += RegisterImageData(a.number, data, size);
     }
     return count;
 }

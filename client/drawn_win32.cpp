@@ -139,19 +139,9 @@ void DrawTransparent(int source, int target, int x, int y, int width, int height
     if (!src || !dst || width <= 0 || height <= 0) return;
     // The work bitmap: the source rectangle stretched to width x height by
     // dropping or repeating whole rows and columns.
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP work = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!work || !bits) {
-        if (work) DeleteObject(work);
-        return;
-    }
+    HBITMAP work = CreateDib32(width, height, true, &bits);
+    if (!work) return;
     {
         ImageDc srcDc(src);
         ImageDc workDc(work);

@@ -13,3 +13,6 @@ HWND CurrentControlParent();
 HBITMAP ImageBitmap(int image);
 HICON ImageIcon(int image);
 HFONT LookFontHandle(int font);
+// A 32-bit DIB section of width x height (top-down when topDown), zeroed;
+// *bits points at its pixels (0x00RRGGBB).
+HBITMAP CreateDib32(int width, int height, bool topDown, void** bits);

@@ -110,13 +110,10 @@ int RegisterSoundData(int sound, const void* data, size_t size) {
 int RegisterClientSounds() {
     if (!g_sound.device) return 0;
     int count = 0;
-    HMODULE self = GetModuleHandleA(nullptr);
     for (const SoundAsset& a : kSoundAssets) {
-        HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(kSoundResourceBase + a.number),
-                                  MAKEINTRESOURCEA(10) /* RT_RCDATA */);
-        HGLOBAL loaded = res ? LoadResource(self, res) : nullptr;
-        const void* data = loaded ? LockResource(loaded) : nullptr;
-        if (data) count += RegisterSoundData(a.number, data, SizeofResource(self, res));
+        size_t size = 0;
+        const void* data = CarriedFile(kSoundResourceBase + a.number, &size);
+        if (data) count += RegisterSoundData(a.number, data, size);
     }
     return count;
 }

@@ -468,6 +468,21 @@ TEST_F(LookWindowsTest, ControlsAndCloseBoxesReportWindowEvents) {
     EXPECT_EQ(kOptionsWindow, e.number);
     EXPECT_EQ(1, IsClientWindowOpen(kOptionsWindow));
 
+    // Tab and Shift+Tab move the focus along the building order.
+    ActivateClientWindow(kOptionsWindow);
+    SetControlFocus(kNicknameField);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    for (int shift : {0, 1}) {
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG tab = {GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {0, 0}};
+        HandleWindowMessage(&tab);
+        EXPECT_EQ(shift ? kNicknameField : kPasswordUseBox, GetFocusedControl()) << "shift " << shift;
+    }
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+
     // The input field reports focus changes, not keystrokes.
     ActivateClientWindow(kChatWindow);
     DropEvents();
@@ -480,8 +495,6 @@ TEST_F(LookWindowsTest, ControlsAndCloseBoxesReportWindowEvents) {
     EXPECT_FALSE(NextEvent(&e));
 
     // Control+S reports menu item 0 while the shortcut is there.
-    BYTE keys[256];
-    GetKeyboardState(keys);
     keys[VK_CONTROL] = 0x80;
     SetKeyboardState(keys);
     AddShortcutCtrlS(kChatWindow, 0);

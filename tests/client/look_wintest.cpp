@@ -29,11 +29,9 @@ protected:
 // ---- Carried assets ----------------------------------------------------------
 
 std::string Resource(int id) {
-    HMODULE self = GetModuleHandleA(nullptr);
-    HRSRC r = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10));
-    if (!r) return "";
-    const char* p = static_cast<const char*>(LockResource(LoadResource(self, r)));
-    return std::string(p, SizeofResource(self, r));
+    size_t size = 0;
+    const char* p = static_cast<const char*>(CarriedFile(id, &size));
+    return p ? std::string(p, size) : std::string();
 }
 
 template <class T>
