@@ -41,11 +41,11 @@ function(parlin_add_program name)
   target_link_libraries(${name} PRIVATE ${P_LIBS})
 endfunction()
 
-# parlin_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCK res])
+# parlin_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCK res...])
 # A googletest program. Native builds run it directly; Windows builds run it
 # under Wine through the toolchain's emulator (tests/wine/wine-run.sh).
 function(parlin_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT;LOCK" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main)
   if(WIN32)
@@ -61,11 +61,11 @@ function(parlin_add_gtest name)
   endif()
 endfunction()
 
-# parlin_add_pytest(<name> SCRIPT <file.py> [TIMEOUT s] [LOCK res])
+# parlin_add_pytest(<name> SCRIPT <file.py> [TIMEOUT s] [LOCK res...])
 # An end-to-end test written in Python that drives the Windows programs under
 # Wine (tests/wine/winetest.py). Windows builds only.
 function(parlin_add_pytest name)
-  cmake_parse_arguments(T "" "SCRIPT;TIMEOUT;LOCK" "" ${ARGN})
+  cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "LOCK" ${ARGN})
   add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${T_SCRIPT})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
