@@ -73,6 +73,7 @@ class Server:
         if self.proc.poll() is None:
             winetest.driver("close", TITLE, check=False)
             winetest.stop(self.proc)
+        self.proc.stdout.close()
 
 
 class ServerTest(unittest.TestCase):
@@ -232,6 +233,7 @@ class PortInUseTest(unittest.TestCase):
         holder.listen(1)
         self.addCleanup(holder.close)
         proc = winetest.start("parlin2_server")
+        self.addCleanup(proc.stdout.close)
         self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
         winetest.wait_until(lambda: winetest.windows("Fehler!"), timeout=30, what="the error box")
         self.assertEqual(winetest.windows(TITLE), [])  # no server window on this path
