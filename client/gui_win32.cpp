@@ -279,10 +279,7 @@ int PollWindowEvent(WindowEvent* event) {
     if (TakeWindowEvent(event)) return 1;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            return 0;
-        }
+        if (msg.message == WM_QUIT) continue;  // the client ends by its own flags
         HandleWindowMessage(&msg);
         if (TakeWindowEvent(event)) return 1;
     }
@@ -624,8 +621,7 @@ void AppendControlText(int control, const std::string& text) {
     if (!h) return;
     LRESULT end = SendMessageA(h, WM_GETTEXTLENGTH, 0, 0);
     if (g_gui.controls[control].kind == kKindRichText) {
-        CHARRANGE all = {-1, -1};
-        SendMessageA(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&all));
+        // Inside the control a line break is one character.
         GETTEXTLENGTHEX q = {GTL_NUMCHARS, CP_ACP};
         end = SendMessageA(h, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0);
         CHARRANGE at = {static_cast<LONG>(end), static_cast<LONG>(end)};

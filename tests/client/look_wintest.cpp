@@ -526,6 +526,13 @@ TEST_F(LookTest, SelectChatTextSelectsLinesAndColumnsAndFormatsTheSelection) {
     r = Selection(out);
     EXPECT_EQ(r.cpMin, r.cpMax);
 
+    // Appended text goes at the end, whatever was selected.
+    SelectChatText(kChatOutput, 2, 1, 2, 3);
+    AppendControlText(kChatOutput, "\r\nZeile 10");
+    EXPECT_EQ(11, GetControlLineCount(kChatOutput));
+    EXPECT_EQ("Zeile 10", GetControlLine(kChatOutput, 10));
+    EXPECT_EQ("Zeile 2 mit Text", GetControlLine(kChatOutput, 2));
+
     // Effects: every bit switches its effect on or off.
     SelectChatText(kChatOutput, 7, 1, 7, -1);
     SetSelectionEffects(kChatOutput, 15);
