@@ -16,8 +16,12 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "wine-run.sh: DISPLAY is not set; run the tests through scripts/test.sh (it starts Xvfb)" >&2
   exit 125
 fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+if [ ! -f "$WINEPREFIX/.parlin-ready" ]; then
+  [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+  # With no window manager, Wine waits about 2 s whenever a managed window is
+  # hidden or closed; unmanaged windows close at once.
+  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   /usr/lib/wine/wineserver -w
+  touch "$WINEPREFIX/.parlin-ready"
 fi
 exec /usr/lib/wine/wine64 "$exe" "$@"
