@@ -16,7 +16,9 @@ start_xvfb
 echo "run-chat: display $DISPLAY"
 bin="$root/win64/bin"
 run="$top/tests/wine/wine-run.sh"
-cleanup() { stop_wine "$root/win64/wineprefix"; stop_xvfb; }
+# A prefix of its own: the tests' prefix has windows without window-manager frames.
+export PARLIN_WINEPREFIX="$root/win64/chatprefix"
+cleanup() { stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb; }
 trap cleanup EXIT INT TERM
 
 "$run" "$bin/parlin2_server.exe" &

@@ -18,6 +18,7 @@ if [ "${PARLIN_TEST_INSIDE:-}" != 1 ]; then
   export PARLIN_TEST_INSIDE=1
 fi
 
+export PARLIN_WINE_UNMANAGED=1
 source "$top/scripts/xvfb.sh"
 start_xvfb
 trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT

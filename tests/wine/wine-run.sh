@@ -18,9 +18,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 if [ ! -f "$WINEPREFIX/.parlin-ready" ]; then
   [ -f "$WINEPREFIX/system.reg" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  # With no window manager, Wine waits about 2 s whenever a managed window is
-  # hidden or closed; unmanaged windows close at once.
-  /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  # Test prefixes (PARLIN_WINE_UNMANAGED=1, set by scripts/test.sh): with no
+  # window manager, Wine waits about 2 s whenever a managed window is hidden
+  # or closed; unmanaged windows go at once.
+  if [ "${PARLIN_WINE_UNMANAGED:-}" = 1 ]; then
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  fi
   /usr/lib/wine/wineserver -w
   touch "$WINEPREFIX/.parlin-ready"
 fi
