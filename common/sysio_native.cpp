@@ -97,10 +97,12 @@ SysLocalTime SysLocalNow()
 
 bool SysFileLocalTime(const std::string& path, int kind, SysLocalTime* out)
 {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    std::time_t t = st.st_mtime;               // creation: POSIX keeps none here
-    if (kind == 1) t = st.st_atime;
+    struct statx st;
+    unsigned want = kind == 1 ? STATX_ATIME : kind == 2 ? STATX_MTIME : STATX_BTIME | STATX_MTIME;
+    if (statx(AT_FDCWD, path.c_str(), 0, want, &st) != 0) return false;
+    std::time_t t = st.stx_mtime.tv_sec;  // creation when the file system keeps none
+    if (kind == 1) t = st.stx_atime.tv_sec;
+    if (kind != 1 && kind != 2 && (st.stx_mask & STATX_BTIME)) t = st.stx_btime.tv_sec;
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return false;
     *out = FromTm(tm);

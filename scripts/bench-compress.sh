@@ -4,9 +4,11 @@
 # prints compressed sizes and speeds side by side. Usage:
 #   scripts/bench-compress.sh [extra files...]
 # Inputs: chat transcripts (about 3 MB, in the history file's text layout,
-# sentences drawn from the text files on this machine), plain prose (the same
-# texts), a 32-bit Windows program file (mingw's libstdc++ DLL, stripped) and
-# a mixed archive of text, program code, images and zeros.
+# sentences drawn from the text files on this machine), plain prose (the
+# licence and read-me texts on this machine, which repeat each other often),
+# a manual without such repeats (the editor's help files, when installed), a
+# 32-bit Windows program file (mingw's libstdc++ DLL, stripped) and a mixed
+# archive of text, program code, images and zeros.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${PARLIN_BUILD_ROOT:-$top/build}
@@ -94,6 +96,13 @@ open(os.path.join(out, 'mixed.tar'), 'wb').write(buf.getvalue())
 PY
 fi
 
+if [ ! -f "$data/manual.txt" ] && ls /usr/share/vim/vim*/doc/*.txt >/dev/null 2>&1; then
+  (cat /usr/share/vim/vim*/doc/*.txt | head -c 3000000 >"$data/manual.txt") || true
+fi
+inputs=("$data/chat.txt" "$data/prose.txt")
+[ -f "$data/manual.txt" ] && inputs+=("$data/manual.txt")
+inputs+=("$program" "$data/mixed.tar")
+
 echo "Block compressor against zlib $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' /usr/include/zlib.h); $(nproc) cores, $(uname -m)"
 echo
-"$dir/build/compress_bench" "$data/chat.txt" "$data/prose.txt" "$program" "$data/mixed.tar" "$@"
+"$dir/build/compress_bench" "${inputs[@]}" "$@"
