@@ -4,6 +4,7 @@ through their windows by control number (control n has the ID 1000 + n)."""
 import getpass
 import os
 import re
+import socket
 import struct
 import subprocess
 import time
@@ -34,6 +35,7 @@ CONNECTED = ("Der Server wurde gefunden. Eine Verbindung wurde mit ihm hergestel
              "sich im Chatroom des Servers.")
 NOT_FOUND = ("Der von Ihnen gew\xfcnschte Server kann nicht gefunden werden. \xdcberpr\xfcfen Sie Ihre "
              "Angaben bez\xfcglich IP-Nummer bzw. Computername des laufenden Servers.")
+MARK = b"\x8b".decode(winetest.ENCODING)  # the history field mark as the driver reads it
 SERVER_GONE = "Der Server ist nicht mehr verf\xfcgbar. Versuchen Sie sp\xe4ter erneut eine Verbindung aufzubauen!"
 
 RED, YELLOW, BLUE, GREEN = (255, 0, 0), (255, 255, 0), (0, 100, 255), (0, 255, 0)
@@ -87,6 +89,16 @@ def screen_colours(x, y, w, h):
         line = pixels[(row * width + x) * 3:(row * width + x + w) * 3]
         colours.update(tuple(line[i:i + 3]) for i in range(0, len(line), 3))
     return colours
+
+
+def choose_file(title, name):
+    """Types a file name into the open-file dialog and opens it."""
+    for control in OPEN_FILE_NAMES:
+        if winetest.driver("settext", title, control, name, check=False)[0] == 0:
+            break
+    else:
+        raise AssertionError("no file name box in the open-file dialog")
+    driver("post", title, 0, WM_COMMAND, IDOK, 0)
 
 
 def pack_entries(path):
@@ -383,7 +395,7 @@ class ChatTest(ClientTestCase):
         self.assertEqual(len(pack_entries(os.path.join(anna.folder, "History", files[0]))), 1)
         anna.click(7)
         winetest.wait_window("Verlaufs-Datei w\xe4hlen...")
-        self.choose_file("Verlaufs-Datei w\xe4hlen...", files[0])
+        choose_file("Verlaufs-Datei w\xe4hlen...", files[0])
         try:
             winetest.wait_window(READER)
         finally:
@@ -404,15 +416,6 @@ class ChatTest(ClientTestCase):
         for c in (anna, bob):
             self.assertEqual(c.quit(), 0)
 
-    def choose_file(self, title, name):
-        for control in OPEN_FILE_NAMES:
-            if winetest.driver("settext", title, control, name, check=False)[0] == 0:
-                break
-        else:
-            winetest.screenshot(os.path.join(self.scratch, "file-dialog.png"))
-            raise AssertionError("no file name box in the open-file dialog")
-        driver("post", title, 0, WM_COMMAND, IDOK, 0)
-
     def test_unreachable_server_and_no_server_chosen(self):
         a = self.client("a").start()
         a.open_connection_window()
@@ -425,6 +428,102 @@ class ChatTest(ClientTestCase):
         winetest.wait_window(CONNECTION)  # stays open
         self.assertEqual(a.status(), "Zurzeit sind Sie Offline")
         self.assertEqual(a.quit(), 0)
+
+
+class FakeServer:
+    """The test as the chat server: one listener on the chat port, one client."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.listener.bind(("0.0.0.0", winetest.CHAT_PORT))
+        self.listener.listen(1)
+        self.listener.settimeout(60)
+        self.conn = None
+
+    def accept(self):
+        self.conn, _ = self.listener.accept()
+        self.conn.settimeout(10)
+        return self.conn.recv(4096)
+
+    def send(self, data):
+        self.conn.sendall(data)
+
+    def close(self):
+        for s in (self.conn, self.listener):
+            if s:
+                s.close()
+
+
+class BadInputTest(ClientTestCase):
+    def test_whatever_the_server_sends_is_taken_apart_by_the_rules(self):
+        fake = FakeServer()
+        self.addCleanup(fake.close)
+        a = self.client("a").start()
+        a.set_nickname("Anna Lena")
+        a.change_server_by_ip(127, 0, 0, 1)
+        self.assertEqual(fake.accept(), b"\\connect Anna\x7fLena")
+        self.assertEqual(box("Hinweis!"), CONNECTED)
+        driver("close", CONNECTION)
+
+        def step(data, line, users=None):
+            fake.send(data)
+            a.wait_output(line)
+            if users is not None:
+                winetest.wait_until(lambda: a.online_count() == users, 20, 0.2, "%d users" % users)
+
+        step(b"\\information 10.1.2.3 FAKE 6571 Verbunden Anna\x7fLena \"Q\" rest",
+             "Hallo Anna Lena! Sie sind dem Chatroom beigetreten.", 2)
+        # Two notices glued together read as one nickname.
+        step(b"\\connected A\\connected B", "A\\connected ist dem Chatroom beigetreten.", 3)
+        step(b"\\disconnected Nobody", "Nobody hat den Chatroom verlassen.", 3)
+        # Longer than one receive (4096 bytes): the first part is shown, the
+        # rest is handled on its own and ignored, command word and all.
+        head = b"\\message Bob\x7f"
+        fake.send(head + b"x" * (4096 - len(head)) + b" \\serveroffline")
+        winetest.wait_until(lambda: a.output().count("x") == 4096 - len(head), 20, 0.2, "the whole first part")
+        step(head + b"kurz", "  kurz")
+        step(b"\\message Bob\x7fvor\x7fnach dem Trenner", "  vor")
+        self.assertTrue(a.output().endswith("]:\n  vor"), a.output()[-60:])
+        step(b"\\message Eve\x7fvor\x00nach der Null", "Eve schrieb [")
+        self.assertTrue(a.output().endswith("]:\n  vor"), a.output()[-60:])
+        step(b"\\message E\x8bve \"x\"\x7f\"Anf\xfchrung\" \x8b Marke", "E%sve \"x\" schrieb [" % MARK)
+        step(b"\\disconnected \"Q\"", "\"Q\" hat den Chatroom verlassen.", 2)
+        self.assertNotIn("nach dem Trenner", a.output())
+        self.assertNotIn("nach der Null", a.output())
+        self.assertNotIn("Server nicht gefunden!", a.output())  # the tail was ignored
+
+        fake.send(b"\\serveroffline")
+        self.assertEqual(box("Warnung"), SERVER_GONE)
+        self.assertEqual(a.status(), "Sie sind Offline")
+        files = os.listdir(os.path.join(a.folder, "History"))
+        self.assertEqual(len(files), 1, files)
+
+        # The transcript shows every entry, the field mark in the nickname
+        # shifting the fields after it.
+        a.click(7)
+        choose_file("Verlaufs-Datei w\xe4hlen...", files[0])
+        winetest.wait_window(READER)
+        transcript = a.text(38, READER).replace("\r\n", "\n").replace("\r", "\n")
+        self.assertIn('Der Benutzer "A\\connected" tritt um ', transcript)
+        self.assertIn('Der Benutzer "Nobody" verl\xe4sst um ', transcript)
+        self.assertRegex(transcript, r'"Bob" schreibt um \d\d:\d\d:\d\d Uhr:\n"vor"\n')
+        self.assertIn('"E" schreibt um ve "x" Uhr:', transcript)
+        driver("close", READER)
+        self.assertEqual(a.quit(), 0)
+
+    def test_without_a_history_folder_nothing_is_written(self):
+        fake = FakeServer()
+        self.addCleanup(fake.close)
+        a = self.client("a", history=False).start()
+        a.change_server_by_ip(127, 0, 0, 1)
+        fake.accept()
+        self.assertEqual(box("Hinweis!"), CONNECTED)
+        driver("close", CONNECTION)
+        fake.send(b"\\serveroffline")
+        self.assertEqual(box("Warnung"), SERVER_GONE)
+        self.assertEqual(a.quit(), 0)
+        self.assertEqual(sorted(os.listdir(a.folder)), ["preferences.prefs", "start.prefs"])
 
 
 class PasswordTest(ClientTestCase):
