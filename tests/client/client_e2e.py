@@ -526,6 +526,66 @@ class BadInputTest(ClientTestCase):
         self.assertEqual(sorted(os.listdir(a.folder)), ["preferences.prefs", "start.prefs"])
 
 
+class SettingsTest(ClientTestCase):
+    def test_settings_survive_a_restart_and_connect_at_start(self):
+        fake = FakeServer()
+        self.addCleanup(fake.close)
+        a = self.client("a").start()
+
+        # The options window reports what cannot be taken over and stays open.
+        a.click(8)
+        winetest.wait_window(OPTIONS)
+        a.settext(30, "", OPTIONS)
+        a.click(32, OPTIONS)
+        self.assertEqual(box("Fehler!"), "Geben Sie einen Nickname an!")
+        a.settext(30, "Kai Uwe", OPTIONS)
+        a.click(34, OPTIONS)  # "Passwort benutzen" without a password
+        a.click(32, OPTIONS)
+        self.assertEqual(box("Fehler!"), "Geben Sie erst ein Passwort ein!")
+        winetest.wait_window(OPTIONS)
+        a.click(34, OPTIONS)
+        a.click(31, OPTIONS)  # connect at start
+        a.click(32, OPTIONS)
+        driver("gone", OPTIONS, WAIT_MS)
+
+        a.change_server_by_ip(127, 0, 0, 1)
+        self.assertEqual(fake.accept(), b"\\connect Kai\x7fUwe")
+        self.assertEqual(box("Hinweis!"), CONNECTED)
+        driver("close", CONNECTION)
+        fake.send(b"\\information 10.1.2.3 FAKE 6571 Verbunden Kai\x7fUwe ")
+        a.wait_output("Hallo Kai Uwe! Sie sind dem Chatroom beigetreten.")
+        self.assertEqual(a.quit(), 0)
+
+        # The next start connects by itself under the stored nickname and
+        # shows the server data of the last connection.
+        a.start()
+        self.assertEqual(fake.accept(), b"\\connect Kai\x7fUwe")
+        self.assertEqual(box("Hinweis!"), CONNECTED)
+        self.assertEqual(a.status(), "Sie sind Online")
+        a.open_connection_window()
+        values = a.text(21, CONNECTION).replace("\r\n", "\n").replace("\r", "\n").split("\n")
+        self.assertEqual(values, ["IP-Nummer:", " 10.1.2.3", "Computername:", " FAKE", "Port:", " 6571",
+                                  "Status:", " Verbunden"])
+        # The server it reported is the current one: nothing but a notice.
+        a.send(16, IPM_CLEARADDRESS, 0, 0, CONNECTION)
+        a.settext(18, "FAKE", CONNECTION)
+        a.focus(18, CONNECTION)
+        winetest.wait_until(lambda: a.enabled(14, CONNECTION), 10, 0.1, "'\xc4ndern' enabled")
+        a.click(14, CONNECTION)
+        self.assertEqual(box("Hinweis!"), "Dies ist bereits Ihr aktueller Server!")
+        driver("close", CONNECTION)
+        driver("gone", CONNECTION, WAIT_MS)
+
+        a.say("eins")
+        self.assertEqual(fake.conn.recv(4096), b"\\message Kai Uwe\x7feins")
+        # Control+S while the input field has the focus sends as well.
+        a.settext(3, "zwei")
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "ctrl+s"], check=True, timeout=30)
+        self.assertEqual(fake.conn.recv(4096), b"\\message Kai Uwe\x7fzwei")
+        a.wait_output("  zwei")
+        self.assertEqual(a.quit(), 0)
+
+
 class PasswordTest(ClientTestCase):
     def input_dialog(self, title, reply):
         winetest.wait_window(title)
