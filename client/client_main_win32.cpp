@@ -12,6 +12,7 @@
 #include "client_main.h"
 #include "connection.h"
 #include "gui.h"
+#include "gui_win32.h"
 #include "history.h"
 #include "net.h"
 #include "pack.h"
@@ -48,7 +49,7 @@ std::string ChooseHistoryFile()
     const char filter[] = "Korvane Parlin 2 Verlaufsdateien (*.his)\0*.his\0";
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = nullptr;
+    ofn.hwndOwner = ClientWindowHandle(kChatWindow);  // the chat window waits meanwhile
     ofn.lpstrFilter = filter;
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;

@@ -1,5 +1,6 @@
-// A scratch folder made the current folder for one test, as the client keeps
-// its files in its current folder.
+// Helpers of the client's tests: a scratch folder made the current folder
+// for one test (the client keeps its files in its current folder), and a set
+// of settings with every field filled.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,6 +8,36 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+
+#include "prefs.h"
+
+inline ClientSettings FilledSettings()
+{
+    ClientSettings s;
+    s.autoConnect = 1;
+    s.connectionMode = 1;
+    s.soundUse = 1;
+    s.soundPattern = 1;
+    s.passwordUse = 1;
+    s.password = "geHeim";
+    s.question = "Wie hei\xdft dein Hund?";
+    s.answer = "Bello";
+    s.nick = "Anna Lena";
+    s.serverId = "SERVER1";
+    s.reportedServer = "SERVER1";
+    s.reportedPort = "6571";
+    s.reportedIp = "192.168.0.10";
+    return s;
+}
+
+// Every field, for comparing two sets of settings at once.
+inline auto SettingsFields(const ClientSettings& s)
+{
+    return std::tie(s.autoConnect, s.connectionMode, s.soundUse, s.soundPattern, s.passwordUse, s.password,
+                    s.question, s.answer, s.nick, s.serverId, s.reportedServer, s.reportedPort, s.reportedIp,
+                    s.firstStart);
+}
 
 class ScratchFolderTest : public ::testing::Test {
 protected:

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
+#include "client_files.h"
 #include "client_main.h"
 #include "connection.h"
 #include "prefs.h"
@@ -26,36 +28,21 @@ protected:
 
 TEST_F(ClientStateTest, WindowsShowTheSettingsAndTheConnection)
 {
-    ClientSettings& s = g_settings;
-    s.soundUse = 1;
-    s.soundPattern = 1;
-    s.passwordUse = 1;
-    s.password = "pw";
-    s.autoConnect = 1;
-    s.connectionMode = 1;
-    s.serverId = "10.0.0.9";
-    s.reportedIp = "10.0.0.1";
-    s.reportedServer = "SERVER";
-    s.reportedPort = "6571";
-    s.nick = "Nick";
+    g_settings = FilledSettings();
+    const ClientSettings& s = g_settings;
     g_client.soundUnavailable = 1;
     g_connection.connected = 1;
     g_connection.activeNickname = "Active";
 
     WindowValues v = CurrentWindowValues();
-    EXPECT_EQ(v.soundUse, 1);
+    EXPECT_EQ(std::tie(v.soundUse, v.soundPattern, v.passwordUse, v.autoConnect, v.connectionMode),
+              std::make_tuple(1, 1, 1, 1, 1));
     EXPECT_EQ(v.soundUnavailable, 1);
-    EXPECT_EQ(v.soundPattern, 1);
-    EXPECT_EQ(v.nickname, "Nick");
-    EXPECT_EQ(v.passwordUse, 1);
-    EXPECT_EQ(v.password, "pw");
-    EXPECT_EQ(v.autoConnect, 1);
     EXPECT_EQ(v.connected, 1);
-    EXPECT_EQ(v.connectionMode, 1);
-    EXPECT_EQ(v.serverId, "10.0.0.9");
-    EXPECT_EQ(v.reportedIp, "10.0.0.1");
-    EXPECT_EQ(v.reportedServer, "SERVER");
-    EXPECT_EQ(v.reportedPort, "6571");
+    EXPECT_EQ(v.nickname, s.nick);
+    EXPECT_EQ(v.password, s.password);
+    EXPECT_EQ(std::tie(v.serverId, v.reportedIp, v.reportedServer, v.reportedPort),
+              std::tie(s.serverId, s.reportedIp, s.reportedServer, s.reportedPort));
 
     // With no active nickname the options window offers the login name.
     g_connection.activeNickname.clear();

@@ -47,24 +47,6 @@ protected:
         SettingsEnd();
         ScratchFolderTest::TearDown();
     }
-    static ClientSettings Filled()
-    {
-        ClientSettings s;
-        s.autoConnect = 1;
-        s.connectionMode = 1;
-        s.soundUse = 1;
-        s.soundPattern = 1;
-        s.passwordUse = 1;
-        s.password = "geHeim";
-        s.question = "Wie hei\xdft dein Hund?";
-        s.answer = "Bello";
-        s.nick = "Anna Lena";
-        s.serverId = "SERVER1";
-        s.reportedServer = "SERVER1";
-        s.reportedPort = "6571";
-        s.reportedIp = "192.168.0.10";
-        return s;
-    }
 };
 
 TEST(ScrambleValueTest, RoundTripsAndDropsBytesThatWouldBecomeNul)
@@ -111,7 +93,7 @@ TEST_F(PrefsTest, FirstStartReadsNothingAndTheFirstSaveCreatesBothFiles)
 
 TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
 {
-    g_settings = Filled();
+    g_settings = FilledSettings();
     ASSERT_TRUE(SavePreferences());
     const std::string expected =
         "AutoConnect = 1\r\nConnectionMode = 1\r\n"
@@ -126,23 +108,9 @@ TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
 
     SettingsStart();
     LoadPreferences();
-    ClientSettings want = Filled();
+    ClientSettings want = FilledSettings();
     want.firstStart = 0;
-    const ClientSettings& got = g_settings;
-    EXPECT_EQ(got.autoConnect, want.autoConnect);
-    EXPECT_EQ(got.connectionMode, want.connectionMode);
-    EXPECT_EQ(got.soundUse, want.soundUse);
-    EXPECT_EQ(got.soundPattern, want.soundPattern);
-    EXPECT_EQ(got.passwordUse, want.passwordUse);
-    EXPECT_EQ(got.password, want.password);
-    EXPECT_EQ(got.question, want.question);
-    EXPECT_EQ(got.answer, want.answer);
-    EXPECT_EQ(got.nick, want.nick);
-    EXPECT_EQ(got.serverId, want.serverId);
-    EXPECT_EQ(got.reportedServer, want.reportedServer);
-    EXPECT_EQ(got.reportedPort, want.reportedPort);
-    EXPECT_EQ(got.reportedIp, want.reportedIp);
-    EXPECT_EQ(got.firstStart, 0);
+    EXPECT_EQ(SettingsFields(g_settings), SettingsFields(want));
     // Loading stores the file packed again, unchanged.
     EXPECT_EQ(FirstEntry(kPreferencesFile), entry);
     EXPECT_FALSE(Exists(kPreferencesUnpackFile));
@@ -188,7 +156,7 @@ TEST_F(PrefsTest, DamagedOrForeignFileGivesDefaultsAndIsPackedAgainEmpty)
 
 TEST_F(PrefsTest, TextTooLongForTheEntryLeavesTheStoredFileAsItWas)
 {
-    g_settings = Filled();
+    g_settings = FilledSettings();
     ASSERT_TRUE(SavePreferences());
     PrefClose();
     const std::string before = ReadFile(kPreferencesFile);
@@ -210,7 +178,7 @@ TEST_F(PrefsTest, TextTooLongForTheEntryLeavesTheStoredFileAsItWas)
     EXPECT_EQ(ReadFile(kStartFile), "FirstStart = 0\r\n");
 
     // A long report from a server cannot push the settings out either.
-    g_settings = Filled();
+    g_settings = FilledSettings();
     g_settings.reportedServer = std::string(4000, 'S');
     EXPECT_FALSE(SavePreferences());
     EXPECT_EQ(ReadFile(kPreferencesFile), full);
@@ -231,7 +199,7 @@ TEST_F(PrefsTest, ValuesFromOutsideCannotBreakTheirLine)
 {
     // Bytes that the scrambler turns into CR or LF would end the value early
     // and start a new line; they are left out of the stored text instead.
-    g_settings = Filled();
+    g_settings = FilledSettings();
     const std::string cr(1, static_cast<char>('\r' + kScrambleShift));
     const std::string lf(1, static_cast<char>('\n' + kScrambleShift));
     g_settings.reportedServer = "A" + cr + "Use = 0" + lf + "B";
