@@ -4,9 +4,11 @@ through their windows by control number (control n has the ID 1000 + n)."""
 import getpass
 import os
 import re
+import shutil
 import socket
 import struct
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -23,6 +25,7 @@ WAIT_MS = 20000
 IDOK, IDYES, IDNO = 1, 6, 7
 WM_SETFOCUS = 0x0007
 WM_COMMAND = 0x0111
+CB_SETCURSEL = 0x014E
 LVM_GETITEMCOUNT = 0x1004
 IPM_CLEARADDRESS = 0x0464
 IPM_SETADDRESS = 0x0465
@@ -121,6 +124,7 @@ class Client:
         if history:
             os.makedirs(os.path.join(folder, "History"), exist_ok=True)
         self.proc = None
+        self.env = None  # extra environment of the client process
         self.handle = None
         self.sound_failed = None
         self.welcome = None
@@ -133,7 +137,7 @@ class Client:
         before = set(winetest.windows(CHAT))
         if self.proc:
             self.proc.stdout.close()
-        self.proc = winetest.start("parlin2_client", cwd=self.folder)
+        self.proc = winetest.start("parlin2_client", cwd=self.folder, env=self.env)
         self.welcome = None
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
@@ -584,6 +588,56 @@ class SettingsTest(ClientTestCase):
         self.assertEqual(fake.conn.recv(4096), b"\\message Kai Uwe\x7fzwei")
         a.wait_output("  zwei")
         self.assertEqual(a.quit(), 0)
+
+
+def start_sound_daemon(test):
+    """A private sound daemon with a null sink; returns the environment that
+    points a client at it. Skips the test where there is none."""
+    if not shutil.which("pulseaudio"):
+        test.skipTest("no pulseaudio")
+    runtime = tempfile.mkdtemp(prefix="parlin-sound-")
+    os.chmod(runtime, 0o700)
+    env = {"XDG_RUNTIME_DIR": runtime}
+    daemon = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                               "--disable-shm=yes", "-L", "module-native-protocol-unix",
+                               "-L", "module-null-sink sink_name=nullsink", "-L", "module-always-sink"],
+                              env=dict(os.environ, **env), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop():
+        daemon.kill()
+        daemon.wait()
+        shutil.rmtree(runtime, ignore_errors=True)
+    test.addCleanup(stop)
+    winetest.wait_until(lambda: os.path.exists(os.path.join(runtime, "pulse", "native")), 30, 0.1, "sound daemon")
+    return env
+
+
+class SoundTest(ClientTestCase):
+    def test_quitting_online_lets_the_offline_sound_play_to_its_end(self):
+        env = start_sound_daemon(self)
+        fake = FakeServer()
+        self.addCleanup(fake.close)
+        a = self.client("a")
+        a.env = env
+        a.start()
+        self.assertIsNone(a.sound_failed)
+        a.click(8)
+        winetest.wait_window(OPTIONS)
+        a.click(26, OPTIONS)  # "Sound an"
+        winetest.wait_until(lambda: a.enabled(24, OPTIONS), 10, 0.1, "sound pattern list enabled")
+        a.send(24, CB_SETCURSEL, 1, 0, OPTIONS)  # "Fun"
+        a.click(32, OPTIONS)
+        driver("gone", OPTIONS, WAIT_MS)
+        a.change_server_by_ip(127, 0, 0, 1)
+        fake.accept()
+        self.assertEqual(box("Hinweis!"), CONNECTED)
+        driver("close", CONNECTION)
+
+        began = time.monotonic()
+        self.assertEqual(a.quit(), 0)
+        waited = time.monotonic() - began
+        print("quitting with the offline sound of the pattern Fun took %.2f s" % waited)
+        self.assertGreaterEqual(waited, 4.0)  # that sound lasts 4.75 s
 
 
 class PasswordTest(ClientTestCase):
