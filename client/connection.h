@@ -109,7 +109,7 @@ void ShowIncomingMessage(const std::string& nickname, const std::string& text);
 void RefreshOnlineList();
 // Goes offline: the history file of the connection is written.
 void GoOffline();
-// "\xc4" "ndern" of the connection window: takes the new server and connects.
+// The connection window's change button: takes the new server and connects.
 void ChangeServer();
 // Appends lines to the chat output and formats them.
 void AppendChatLines(const std::vector<ChatLine>& lines);

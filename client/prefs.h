@@ -42,7 +42,10 @@ constexpr const char* kDefaultQuestion = "[Beispiel] Wie lautet deine Handynumme
 // Shift of the value scrambler.
 constexpr int kScrambleShift = 3;
 
-// Mode 0 (store) lowers every character's code by kScrambleShift modulo 256,
+// The value scrambler only keeps the stored texts from being read at a
+// glance; it is reversible by design, since the password recovery shows the
+// stored password again, and it is no protection against anyone who can read
+// the file. Mode 0 (store) lowers every character's code by kScrambleShift modulo 256,
 // mode 1 (read) raises it; a character whose shifted code would be 0 is left
 // out. Any other mode gives "".
 std::string ScrambleValue(const std::string& text, int mode);
@@ -76,11 +79,11 @@ constexpr const char* kPreferencesTooLong =
 // SavePreferences, telling the user when the settings did not fit.
 bool SaveSettings();
 
-// "\xdc" "bernehmen": takes the options window's settings, checks them, saves
+// The options window's apply button: takes its settings, checks them, saves
 // and closes the window.
 void ApplyOptions();
 
-// "\xc4" "ndern" of the password: sets a new password from the two password
+// The options window's change button: sets a new password from the two password
 // fields and asks for the secret question and answer.
 void ChangePassword();
 
