@@ -45,9 +45,9 @@ constexpr int kScrambleShift = 3;
 // The value scrambler only keeps the stored texts from being read at a
 // glance; it is reversible by design, since the password recovery shows the
 // stored password again, and it is no protection against anyone who can read
-// the file. Mode 0 (store) lowers every character's code by kScrambleShift modulo 256,
-// mode 1 (read) raises it; a character whose shifted code would be 0 is left
-// out. Any other mode gives "".
+// the file. Mode 0 (store) lowers every character's code by kScrambleShift
+// modulo 256, mode 1 (read) raises it; a character whose shifted code would
+// be 0 is left out. Any other mode gives "".
 std::string ScrambleValue(const std::string& text, int mode);
 
 // The login name up to its first blank ("" for an empty name).
