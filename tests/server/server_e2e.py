@@ -229,6 +229,9 @@ class ServerTest(unittest.TestCase):
 class PortInUseTest(unittest.TestCase):
     def test_port_in_use_shows_the_error_and_ends_without_window(self):
         holder = socket.socket()
+        # A closed connection of an earlier test may still wait on the port
+        # (TIME_WAIT); that must not keep the holder from taking it.
+        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         holder.bind(("0.0.0.0", winetest.CHAT_PORT))
         holder.listen(1)
         self.addCleanup(holder.close)
