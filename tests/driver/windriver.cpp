@@ -98,10 +98,17 @@ void DrvClose(HWND top)
 
 HWND DrvWaitMessageBox(const char* title, int timeoutMs, std::string* text)
 {
+    DWORD start = GetTickCount();
     HWND box = DrvFindWindowOfClass("#32770", title, timeoutMs);
     if (box && text) {
-        HWND label = GetDlgItem(box, 0xFFFF);
-        *text = label ? DrvGetText(label) : std::string();
+        // The box window exists a moment before its text control is filled:
+        // wait for the text too (a box with an empty text shows it in time).
+        for (;;) {
+            HWND label = GetDlgItem(box, 0xFFFF);
+            *text = label ? DrvGetText(label) : std::string();
+            if (!text->empty() || static_cast<int>(GetTickCount() - start) >= timeoutMs) break;
+            Sleep(20);
+        }
     }
     return box;
 }
