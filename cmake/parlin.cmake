@@ -79,3 +79,38 @@ function(parlin_add_pytest name)
 endfunction()
 
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
+# parlin_folder_tests(<lib>): the tests of one folder of tests/, named after it:
+#   *_test.cpp     portable unit tests, one program <folder>_tests (native, and
+#                  under Wine in the Windows build)
+#   *_wintest.cpp  Windows-only tests, one program <folder>_wintests, under Wine
+#   *_e2e.py       end-to-end tests that start the real programs under Wine
+function(parlin_folder_tests lib)
+  get_filename_component(folder "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  file(GLOB unit CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  if(unit)
+    parlin_add_gtest(${folder}_tests SOURCES ${unit} LIBS ${lib})
+  endif()
+  if(NOT WIN32)
+    return()
+  endif()
+  file(GLOB wintests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_wintest.cpp")
+  if(wintests)
+    parlin_add_gtest(${folder}_wintests SOURCES ${wintests} LIBS ${lib} parlin_windriver LOCK display)
+  endif()
+  file(GLOB e2e CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_e2e.py")
+  foreach(script IN LISTS e2e)
+    get_filename_component(n "${script}" NAME_WE)
+    parlin_add_pytest(${folder}_${n} SCRIPT "${script}" TIMEOUT 600 LOCK "chatport;display")
+  endforeach()
+endfunction()
+
+# parlin_folder_library(<name>): a static library of a program's folder: every
+# source but the program's main file, portable files natively too, so that the
+# logic gets native unit tests.
+function(parlin_folder_library name)
+  parlin_sources(src "${CMAKE_CURRENT_SOURCE_DIR}")
+  add_library(${name} STATIC ${src})
+  target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC parlin_common)
+endfunction()
