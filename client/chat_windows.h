@@ -29,6 +29,11 @@ void OpenChatWindow();
 // Window 1. Returns 1 once its controls exist: the caller sets its
 // connection-window flag from it. 0 when the window cannot be made.
 int OpenConnectionWindow(const WindowValues& values);
+// Rewrites the connection window's eight value lines (label, value) with the
+// server's reported data and status text; values in red, an online status
+// ("Verbunden") in green.
+void WriteConnectionValues(const std::string& ip, const std::string& server, const std::string& port,
+                           const std::string& status);
 // Window 2.
 void OpenOptionsWindow(const WindowValues& values);
 // Window 3, shown and activated at once; CloseClientWindow(kWaitWindow)

@@ -46,24 +46,29 @@ void OpenChatWindow() {
     ShowClientWindow(kChatWindow);
 }
 
+void WriteConnectionValues(const std::string& ip, const std::string& server, const std::string& port,
+                           const std::string& status) {
+    const std::string lines[8] = {"IP-Nummer:", " " + ip, "Computername:", " " + server,
+                                  "Port:",      " " + port, "Status:",     " " + status};
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += (i ? "\r\n" : "") + lines[i];
+    SetControlText(kValueLines, text);
+    for (int line = 0; line < 8; ++line) {
+        uint32_t colour = kWhite;
+        if (line % 2 == 1) colour = (line == 7 && status == "Verbunden") ? kGreen : kRed;
+        SelectChatText(kValueLines, line, 1, line, -1);
+        SetSelectionColour(kValueLines, colour);
+    }
+    SelectChatText(kValueLines, 0, 0, 0, 0);
+}
+
 int OpenConnectionWindow(const WindowValues& values) {
     if (!OpenClientWindowFromSpec(kConnectionWindow, 1)) return 0;
     BuildWindowBackground(kConnectionWindow, kConnectionBackground);
     Create(kValueLines);
     int flag = ControlExists(kValueLines);
-    std::string status = values.connected == 1 ? "Verbunden" : "Nicht verbunden";
-    const std::string lines[8] = {"IP-Nummer:",      " " + values.reportedIp,
-                                  "Computername:",   " " + values.reportedServer,
-                                  "Port:",           " " + values.reportedPort,
-                                  "Status:",         " " + status};
-    std::string text;
-    for (int i = 0; i < 8; ++i) text += (i ? "\r\n" : "") + lines[i];
-    SetControlText(kValueLines, text);
-    for (int line = 1; line < 8; line += 2) {
-        SelectChatText(kValueLines, line, 1, line, -1);
-        SetSelectionColour(kValueLines, line == 7 && status == "Verbunden" ? kGreen : kRed);
-    }
-    SelectChatText(kValueLines, 0, 0, 0, 0);
+    WriteConnectionValues(values.reportedIp, values.reportedServer, values.reportedPort,
+                          values.connected == 1 ? "Verbunden" : "Nicht verbunden");
     BuildServerChangeButton();
     BuildConnectButton();
     Create(kServerFrame);

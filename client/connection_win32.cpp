@@ -37,23 +37,11 @@ void AppendChatLine(const ChatLine& line)
     SelectChatText(kChatOutput, 0, 0, 0, 0);
 }
 
-// The connection window's eight value lines from the reported server data.
+// The connection window's value lines from the reported server data.
 void WriteValueLines()
 {
-    const ClientSettings& s = g_settings;
-    const std::string status = g_connection.reportedStatus;
-    const std::string lines[8] = {"IP-Nummer:", " " + s.reportedIp, "Computername:", " " + s.reportedServer,
-                                  "Port:", " " + s.reportedPort, "Status:", " " + status};
-    std::string text;
-    for (int i = 0; i < 8; ++i) text += (i ? "\r\n" : "") + lines[i];
-    SetControlText(kValueLines, text);
-    for (int i = 0; i < 8; ++i) {
-        SelectChatText(kValueLines, i, 1, i, -1);
-        uint32_t colour = kWhite;
-        if (i % 2 == 1) colour = (i == 7 && status == kStatusOnline) ? kGreen : kRed;
-        SetSelectionColour(kValueLines, colour);
-    }
-    SelectChatText(kValueLines, 0, 0, 0, 0);
+    WriteConnectionValues(g_settings.reportedIp, g_settings.reportedServer, g_settings.reportedPort,
+                          g_connection.reportedStatus);
 }
 
 void SetStatusBar(bool online)
