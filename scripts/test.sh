@@ -23,8 +23,13 @@ source "$top/scripts/xvfb.sh"
 start_xvfb
 trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT
 
-# Prepare the Wine prefix once, before the tests share it.
+# Prepare the Wine prefix once, before the tests share it, and keep its
+# wineserver running for the whole run: programs then start in a fraction of
+# a second, and none starts while a wineserver whose last client ended is
+# shutting down.
 PARLIN_WINEPREFIX="$root/win64/wineprefix" DISPLAY=$DISPLAY "$top/tests/wine/wine-run.sh" /dev/null/none.exe >/dev/null 2>&1 || true
+stop_wine "$root/win64/wineprefix"
+WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -p
 
 status=0
 for tree in native asan win64; do
