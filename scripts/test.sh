@@ -34,7 +34,12 @@ WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -p
 status=0
 for tree in native asan win64; do
   echo "== tests: $tree"
-  ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" || status=1
+  # Under Wine a program now and then fails to start at all (exit code 1
+  # from the loader, or no window ever); such a test gets one more run, and
+  # ctest's output shows it.
+  retry=()
+  [ "$tree" = win64 ] && retry=(--repeat until-pass:2)
+  ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" || status=1
 done
 
 # A short fuzzing smoke run of the readers that take outside bytes (the long

@@ -11,4 +11,9 @@ start_xvfb() {
   echo "xvfb: display :$n did not start" >&2; return 1
 }
 stop_xvfb() { [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null; wait "${XVFB_PID:-}" 2>/dev/null || true; }
-stop_wine() { WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null; WINEPREFIX=$1 /usr/lib/wine/wineserver -w 2>/dev/null || true; }
+# stop_wine PREFIX: ends the prefix's wineserver and programs, waiting at most
+# 10 s for the server to be gone.
+stop_wine() {
+  WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null || true
+  timeout 10 env WINEPREFIX="$1" /usr/lib/wine/wineserver -w 2>/dev/null || true
+}
