@@ -29,14 +29,19 @@ trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT
 # shutting down.
 PARLIN_WINEPREFIX="$root/win64/wineprefix" DISPLAY=$DISPLAY "$top/tests/wine/wine-run.sh" /dev/null/none.exe >/dev/null 2>&1 || true
 stop_wine "$root/win64/wineprefix"
-WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -p
+WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+# The prefix's background services start with the first program and live as
+# long as the server: start them here, detached from any test's output, or
+# ctest would wait for them to close the output of the test that started them.
+PARLIN_WINEPREFIX="$root/win64/wineprefix" "$top/tests/wine/wine-run.sh" "$root/win64/bin/windriver.exe" list - \
+  </dev/null >/dev/null 2>&1 || true
 
 status=0
 for tree in native asan win64; do
   echo "== tests: $tree"
   # Under Wine a program now and then fails to start at all (exit code 1
-  # from the loader, or no window ever); such a test gets one more run, and
-  # ctest's output shows it.
+  # from the loader); such a test gets one more run, and ctest's output
+  # shows it.
   retry=()
   [ "$tree" = win64 ] && retry=(--repeat until-pass:2)
   ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" || status=1
