@@ -2,6 +2,9 @@
 
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
 
+# Every program of a build lands in <build>/bin (the tests find them there).
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+
 # parlin_sources(<var> <dir>): the .cpp files of a folder that belong to this
 # build. Name rules: *_win32.cpp only in Windows builds, *_native.cpp only in
 # native builds, everything else is portable and built everywhere.
@@ -25,11 +28,11 @@ function(parlin_sources var dir)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> SOURCES ... LIBS ... [RC extra.rc])
+# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> SOURCES ... LIBS ...)
 # A Windows GUI program, statically linked, with version resource, icon and
 # a Common Controls 6 manifest.
 function(parlin_add_program name)
-  cmake_parse_arguments(P "" "DESCRIPTION;ICON" "SOURCES;LIBS;RC" ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION;ICON" "SOURCES;LIBS" ${ARGN})
   set(PROG_NAME "${name}")
   set(PROG_DESCRIPTION "${P_DESCRIPTION}")
   set(PROG_ICON "${P_ICON}")
@@ -37,7 +40,7 @@ function(parlin_add_program name)
   set(PROG_VERSION_COMMA "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
   set(PROG_VERSION "${PROJECT_VERSION}")
   configure_file("${CMAKE_SOURCE_DIR}/res/program.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" @ONLY)
-  add_executable(${name} WIN32 ${P_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" ${P_RC})
+  add_executable(${name} WIN32 ${P_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc")
   target_link_libraries(${name} PRIVATE ${P_LIBS})
 endfunction()
 
@@ -77,8 +80,6 @@ function(parlin_add_pytest name)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
   endif()
 endfunction()
-
-set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
 
 # parlin_folder_tests(<lib>): the tests of one folder of tests/, named after it:
 #   *_test.cpp     portable unit tests, one program <folder>_tests (native, and

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
       g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
-      wine wine64 xvfb xauth x11-utils x11-apps imagemagick xdotool
+      wine wine64 xvfb xauth imagemagick xdotool
       pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev)
 
 missing=()

@@ -23,18 +23,21 @@ source "$top/scripts/xvfb.sh"
 start_xvfb
 trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT
 
-# Prepare the Wine prefix once, before the tests share it, and keep its
-# wineserver running for the whole run: programs then start in a fraction of
-# a second, and none starts while a wineserver whose last client ended is
-# shutting down.
-PARLIN_WINEPREFIX="$root/win64/wineprefix" DISPLAY=$DISPLAY "$top/tests/wine/wine-run.sh" /dev/null/none.exe >/dev/null 2>&1 || true
-stop_wine "$root/win64/wineprefix"
-WINEPREFIX="$root/win64/wineprefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-# The prefix's background services start with the first program and live as
-# long as the server: start them here, detached from any test's output, or
+# One Wine prefix for the whole run, with its wineserver kept running:
+# programs then start in a fraction of a second, and none starts while a
+# wineserver whose last client ended is shutting down. The first program
+# creates the prefix (and waits for that server to end); the second starts
+# the prefix's background services detached from every test's output, or
 # ctest would wait for them to close the output of the test that started them.
-PARLIN_WINEPREFIX="$root/win64/wineprefix" "$top/tests/wine/wine-run.sh" "$root/win64/bin/windriver.exe" list - \
-  </dev/null >/dev/null 2>&1 || true
+prefix="$root/win64/wineprefix"
+wine_warm() {
+  PARLIN_WINEPREFIX="$prefix" "$top/tests/wine/wine-run.sh" "$root/win64/bin/windriver.exe" list - \
+    </dev/null >/dev/null 2>&1 || true
+}
+wine_warm
+stop_wine "$prefix"
+WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+wine_warm
 
 status=0
 for tree in native asan win64; do

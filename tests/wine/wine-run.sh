@@ -10,7 +10,7 @@ export WINEPREFIX=${PARLIN_WINEPREFIX:-$build/wineprefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
-export HOME=${PARLIN_WINE_HOME:-$build/winehome}
+export HOME=$build/winehome
 mkdir -p "$HOME"
 if [ -z "${DISPLAY:-}" ]; then
   echo "wine-run.sh: DISPLAY is not set; run the tests through scripts/test.sh (it starts Xvfb)" >&2
