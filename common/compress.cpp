@@ -11,20 +11,6 @@ const unsigned char kSignature0 = 0x4A;
 const unsigned char kSignature1 = 0x43;
 const long kHeaderSize = 10;
 
-std::uint32_t Load32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Store32(unsigned char* p, std::uint32_t v)
-{
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
-
 std::uint32_t Checksum(const unsigned char* p, std::size_t n)
 {
     if (n < 4) return 0;

@@ -27,17 +27,6 @@ long MatchDistanceOfLevel(int level)
     return level >= 0 && level <= 8 ? distances[level] : 65536;
 }
 
-std::uint32_t Load32(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void Store32(unsigned char* p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
 }  // namespace
 
 void PackStart() { PackClose(); }

@@ -16,10 +16,7 @@ void Put32(Bytes& b, std::uint32_t v)
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-std::uint32_t Get32(const Bytes& b, std::size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
+std::uint32_t Get32(const Bytes& b, std::size_t at) { return Load32(b.data() + at); }
 
 // Builds a block from codes written as text: '0'/'1' are bits, "b:N" / "g:N"
 // / "n:W:N" put N as a byte, as a gamma code, as W bits; blanks are ignored.

@@ -12,8 +12,7 @@ std::string Entry(const unsigned char* p) { return std::string(reinterpret_cast<
 
 std::uint32_t Get32(const std::string& b, std::size_t at)
 {
-    auto u = [&b](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])); };
-    return u(at) | u(at + 1) << 8 | u(at + 2) << 16 | u(at + 3) << 24;
+    return Load32(reinterpret_cast<const unsigned char*>(b.data()) + at);
 }
 
 std::string Le32(std::uint32_t v)

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // The decoded size field chooses the capacity, up to 1 MB.
     std::uint32_t claimed = 0;
-    if (size >= 6) claimed = data[2] | data[3] << 8 | data[4] << 16 | static_cast<std::uint32_t>(data[5]) << 24;
+    if (size >= 6) claimed = Load32(data + 2);
     long capacity = static_cast<long>(claimed % (1u << 20)) + 1;
     std::unique_ptr<unsigned char[]> out(new unsigned char[static_cast<std::size_t>(capacity)]);
     std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[size ? size : 1]);

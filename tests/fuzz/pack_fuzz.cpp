@@ -1,5 +1,6 @@
 // The pack reader on hostile files: every entry it returns is readable in
 // full; it stops at the end, at damage or at a short file.
+#include "compress.h"
 #include "fuzz_file.h"
 #include "pack.h"
 
@@ -10,10 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Entries that claim more than 16 MB are allowed by the format but would
     // only measure the allocator here.
     for (std::size_t at = 0; at + 8 <= size;) {
-        std::uint32_t unpacked = data[at] | data[at + 1] << 8 | data[at + 2] << 16 |
-                                 static_cast<std::uint32_t>(data[at + 3]) << 24;
-        std::uint32_t stored = data[at + 4] | data[at + 5] << 8 | data[at + 6] << 16 |
-                               static_cast<std::uint32_t>(data[at + 7]) << 24;
+        std::uint32_t unpacked = Load32(data + at);
+        std::uint32_t stored = Load32(data + at + 4);
         if (unpacked > (16u << 20)) return 0;
         if (stored > size - at - 8) break;
         at += 8 + stored;
