@@ -338,10 +338,10 @@ struct Match {
     int value = 0;  // bits saved against coding every byte as a literal
 };
 
-// Everything the encoder may have to take back at a checkpoint.
+// Everything the encoder may have to take back at a checkpoint, besides the
+// output position.
 struct EncoderState {
     long pos;
-    BitWriter::Mark mark;
     std::uint32_t lastOffset;
     unsigned indexBits;
     unsigned literalWidth;  // 0 until the first literal-mode code
@@ -594,10 +594,10 @@ struct Encoder {
 
     bool Run()
     {
-        st = EncoderState{0, out.Position(), 1, 8, 0, 0, 0, false};
+        st = EncoderState{0, 1, 8, 0, 0, 0, false};
         LookAtLiteralMode();
         EncoderState checkpoint = st;
-        checkpoint.mark = out.Position();
+        BitWriter::Mark checkpointMark = out.Position();
         while (st.pos < size) {
             if (st.pos >= st.nextModeLook) LookAtLiteralMode();
             RaiseIndexBits();
@@ -605,9 +605,9 @@ struct Encoder {
             if (out.overflow) return false;
             long coded = st.pos - checkpoint.pos;
             if (coded < kCheckpointSpan) continue;
-            if (out.BitsSince(checkpoint.mark) > static_cast<std::uint64_t>(coded) * 8) {
+            if (out.BitsSince(checkpointMark) > static_cast<std::uint64_t>(coded) * 8) {
                 st = checkpoint;
-                out.Rewind(checkpoint.mark);
+                out.Rewind(checkpointMark);
                 PutRawRun(checkpoint);
                 st.pos += kCheckpointSpan;
                 st.afterRawRun = true;
@@ -618,7 +618,7 @@ struct Encoder {
                 st.afterRawRun = false;
             }
             checkpoint = st;
-            checkpoint.mark = out.Position();
+            checkpointMark = out.Position();
         }
         out.Bits(0, 12);  // end code: 0 0 0, distance 0, count 0
         if (out.used > 0) out.FlushWord();
