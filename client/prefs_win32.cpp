@@ -110,7 +110,7 @@ bool AskPassword()
         } else if (event.kind == kControlEvent && event.number == kForgotPasswordButton) {
             ShowNotice("Beantworten Sie Ihre \"Geheime Frage\". Klicken Sie auf 'OK', um fortzufahren.");
             const std::string reply = InputDialog("Passwort vergessen", s.question, "");
-            if (TextUpper(reply) == TextUpper(s.answer)) {
+            if (TextEqualNoCase(reply, s.answer)) {
                 ShowNotice("Richtig! Ihr Kennwort lautet:\n\n\"" + s.password + "\"");
             } else {
                 ShowWarning("Diese Antwort ist falsch!");
