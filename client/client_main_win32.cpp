@@ -3,7 +3,6 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <string>
 
 #include "assets.h"
@@ -45,7 +44,7 @@ void OpenHelpPage()
 std::string ChooseHistoryFile()
 {
     char file[MAX_PATH] = "";
-    const std::string folder = CurrentFolder() + "History\\";
+    const std::string folder = CurrentFolder() + HistoryFolder();
     const char filter[] = "Korvane Parlin 2 Verlaufsdateien (*.his)\0*.his\0";
     OPENFILENAMEA ofn = {};
     ofn.lStructSize = sizeof ofn;
@@ -210,8 +209,8 @@ int ClientMain()
         g_client.soundUnavailable = 1;
     }
     RegisterClientImages();
-    if (!g_client.soundUnavailable) RegisterClientSounds();
     if (g_client.soundUnavailable) g_settings.soundUse = 0;
+    else RegisterClientSounds();
     if (g_settings.passwordUse == 1 && !AskPassword()) return EndServices();
 
     OpenChatWindow();
