@@ -89,7 +89,6 @@ std::string OwnChatMessage(const std::string& inputText);
 // name or IP), so nothing is to be done.
 bool ChooseServer(const std::string& ipText, const std::string& nameText);
 
-constexpr const char* kStatusOnline = "Verbunden";
 constexpr const char* kStatusOffline = "Nicht verbunden";
 
 // ---- The connection in the chat window (Windows) -------------------------

@@ -159,7 +159,6 @@ TEST_F(PrefsTest, TextTooLongForTheEntryLeavesTheStoredFileAsItWas)
     g_settings = FilledSettings();
     ASSERT_TRUE(SavePreferences());
     PrefClose();
-    const std::string before = ReadFile(kPreferencesFile);
 
     // Grow the question until the text no longer fits: one byte below the
     // limit still saves, one above does not.
@@ -182,7 +181,6 @@ TEST_F(PrefsTest, TextTooLongForTheEntryLeavesTheStoredFileAsItWas)
     g_settings.reportedServer = std::string(4000, 'S');
     EXPECT_FALSE(SavePreferences());
     EXPECT_EQ(ReadFile(kPreferencesFile), full);
-    (void)before;
 }
 
 TEST_F(PrefsTest, ForeignEntryLongerThanTheRoomIsReadWholeAndNotCut)
