@@ -73,7 +73,7 @@ std::string RawBytes(int n)  // n bytes 0, 1, 2, ... (mod 256)
     return s;
 }
 
-std::string RawRun(int) { return RawBytes(256); }
+std::string RawRun() { return RawBytes(256); }  // one raw run's bytes
 
 std::string Counting(std::size_t n)
 {
@@ -144,19 +144,19 @@ TEST(DecompressBlock, FollowsEveryCode)
         {"short match sets the last offset",
          std::string(kMode8) + "1 b:65 1 b:66 000 n:7:2 n:2:1 01 g:2 g:2" + kEnd, 16, "ABABABA"},
         {"raw run, then another after the bit 1",
-         "001 0000 1 " + RawRun(0) + "1 " + RawRun(0) + "0" + kEnd, 600, run0 + run0},
+         "001 0000 1 " + RawRun() + "1 " + RawRun() + "0" + kEnd, 600, run0 + run0},
         {"long match at distance 127 adds 4",
-         "001 0000 1 " + RawRun(0) + "0 01 g:3 b:127 g:2" + kEnd, 600, run0 + run0.substr(129, 6)},
+         "001 0000 1 " + RawRun() + "0 01 g:3 b:127 g:2" + kEnd, 600, run0 + run0.substr(129, 6)},
         {"long match at distance 128 adds nothing",
-         "001 0000 1 " + RawRun(0) + "0 01 g:3 b:128 g:2" + kEnd, 600, run0 + run0.substr(128, 2)},
+         "001 0000 1 " + RawRun() + "0 01 g:3 b:128 g:2" + kEnd, 600, run0 + run0.substr(128, 2)},
         {"long match at distance 639 adds 1",
-         "001 0000 1 " + RawRun(0) + "1 " + RawRun(0) + "1 " + RawRun(0) + "0 01 g:5 b:127 g:2" + kEnd, 1000,
+         "001 0000 1 " + RawRun() + "1 " + RawRun() + "1 " + RawRun() + "0 01 g:5 b:127 g:2" + kEnd, 1000,
          run0 + run0 + run0 + (run0 + run0 + run0).substr(768 - 639, 3)},
         {"index bits 9 change the distance split",
-         "001 0000 1 " + RawRun(0) + "1 " + RawRun(0) + "0 000 n:7:0 n:2:1 n:4:9 01 g:3 n:9:300 g:2" + kEnd,
+         "001 0000 1 " + RawRun() + "1 " + RawRun() + "0 000 n:7:0 n:2:1 n:4:9 01 g:3 n:9:300 g:2" + kEnd,
          600, run0 + run0 + (run0 + run0).substr(512 - 300, 2)},
         {"the long match resets the last offset",
-         "001 0000 1 " + RawRun(0) + "0 01 g:3 b:200 g:2 01 g:2 g:2" + kEnd, 600,
+         "001 0000 1 " + RawRun() + "0 01 g:3 b:200 g:2 01 g:2 g:2" + kEnd, 600,
          run0 + run0.substr(56, 2) + run0.substr(58, 2)},
     };
     for (const auto& c : cases) {
@@ -181,7 +181,7 @@ TEST(DecompressBlock, RefusesMalformedStreams)
         {"copy beyond the capacity", std::string(kMode8) + "1 b:65 01 g:2 g:20" + kEnd, 8},
         {"literal beyond the capacity", std::string(kMode8) + "1 b:65 1 b:66" + kEnd, 1},
         {"zero byte beyond the capacity", std::string(kMode8) + "001 n:4:1 001 n:4:1" + kEnd, 1},
-        {"raw run beyond the capacity", "001 0000 1 " + RawRun(0) + "0" + kEnd, 255},
+        {"raw run beyond the capacity", "001 0000 1 " + RawRun() + "0" + kEnd, 255},
         {"index bits 0", std::string(kMode8) + "000 n:7:0 n:2:1 n:4:0" + kEnd, 8},
         {"index bits 32", std::string(kMode8) + "000 n:7:0 n:2:3 n:6:32" + kEnd, 8},
         {"no end code", std::string(kMode8) + "1 b:65", 100, 1},
@@ -261,7 +261,7 @@ StreamFacts Inspect(const Bytes& block)
 std::string Text(std::size_t n)
 {
     static const char* words[] = {"Anna", "schrieb", "[12:04", "Uhr]:", "Hallo", "wie", "geht", "es", "dir?",
-                                  "Gut,", "danke!", "Server", "l\xe4uft", "\xfc" "ber", "Netzwerk", "und"};
+                                  "Gut,", "danke!", "Server", "l\xe4uft", ("\xfc" "ber"), "Netzwerk", "und"};
     std::string s;
     std::uint32_t r = 12345;
     while (s.size() < n) {
