@@ -1,6 +1,9 @@
 #include "date.h"
 
 #include "sysio.h"
+#include "text.h"
+
+#include <cstring>
 
 namespace {
 
@@ -60,16 +63,11 @@ void AppendTwoDigits(std::string& out, int n)
     out += static_cast<char>('0' + n % 10);
 }
 
-// Does text at pos begin with token (small letters), ignoring letter case?
+// Does text at pos begin with token, ignoring letter case?
 bool TokenAt(const std::string& text, std::size_t pos, const char* token)
 {
-    for (std::size_t i = 0; token[i]; ++i) {
-        if (pos + i >= text.size()) return false;
-        char c = text[pos + i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != token[i]) return false;
-    }
-    return true;
+    std::size_t n = std::strlen(token);
+    return pos + n <= text.size() && TextEqualNoCase(std::string_view(text).substr(pos, n), token);
 }
 
 }  // namespace
@@ -100,12 +98,11 @@ std::string FormatDateValue(const std::string& mask, int value)
     std::string out;
     out.reserve(mask.size() + 8);
     // Tokens in the order they are tried after a "%"; the value is printed
-    // with two digits (the year with four).
-    struct Token { const char* text; std::size_t length; int Civil::*part; bool fourDigits; };
+    // with as many digits as its token has letters.
+    struct Token { const char* text; int Civil::*part; };
     static const Token tokens[] = {
-        {"yyyy", 4, &Civil::year, true}, {"yy", 2, &Civil::year, false}, {"mm", 2, &Civil::month, false},
-        {"dd", 2, &Civil::day, false},   {"hh", 2, &Civil::hour, false}, {"ii", 2, &Civil::minute, false},
-        {"ss", 2, &Civil::second, false},
+        {"yyyy", &Civil::year}, {"yy", &Civil::year},   {"mm", &Civil::month}, {"dd", &Civil::day},
+        {"hh", &Civil::hour},   {"ii", &Civil::minute}, {"ss", &Civil::second},
     };
     std::size_t i = 0;
     while (i < mask.size()) {
@@ -126,9 +123,10 @@ std::string FormatDateValue(const std::string& mask, int value)
             continue;
         }
         int value = c.*(found->part);
-        if (found->fourDigits) AppendTwoDigits(out, value / 100);
+        std::size_t length = std::strlen(found->text);
+        if (length == 4) AppendTwoDigits(out, value / 100);
         AppendTwoDigits(out, value);
-        i += found->length;
+        i += length;
     }
     return out;
 }
