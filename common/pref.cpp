@@ -128,7 +128,7 @@ std::string_view Keep(std::string s)
 void Parse(std::size_t begin, std::size_t n)
 {
     const std::vector<char>& t = g_pref.text;
-    auto view = [&t](std::size_t from, std::size_t to) { return std::string_view(t.data() + from, to - from); };
+    auto view = [&](std::size_t from, std::size_t to) { return std::string_view(t.data() + from, to - from); };
     std::size_t p = begin;
     while (p < n) {
         while (IsBlank(t[p])) ++p;
@@ -229,11 +229,7 @@ void Release()
 
 void Rewrite()
 {
-    std::size_t total = g_pref.utf8 ? 5 : 0;
-    for (const PrefLine& l : g_pref.lines)
-        total += l.first.size() + 2 + (l.kind == LineKind::Group ? 2 : l.kind == LineKind::Comment ? 2 : 3 + l.second.size());
     std::string out;
-    out.reserve(total);
     if (g_pref.utf8) out += "\xEF\xBB\xBF\r\n";
     for (const PrefLine& l : g_pref.lines) {
         switch (l.kind) {
