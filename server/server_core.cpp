@@ -104,7 +104,7 @@ std::string ServerInformationHead(std::string_view ip, std::string_view computer
 std::string_view ServerStatusText(int step)
 {
     static const std::string_view texts[ServerStatusSteps] = {
-        "Server l\xe4uft.", "Server l\xe4uft..", "Server l\xe4uft...", "Server l\xe4uft"};
+        "Server l\xe4uft.", "Server l\xe4uft..", "Server l\xe4uft...", ServerStatusStart};
     return texts[((step % ServerStatusSteps) + ServerStatusSteps) % ServerStatusSteps];
 }
 

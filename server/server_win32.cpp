@@ -10,7 +10,6 @@
 #include "net.h"
 #include "server_core.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace {
