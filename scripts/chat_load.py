@@ -25,7 +25,9 @@ TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def cpu_seconds(pid):
-    """User + system CPU time of a process (0 when it is gone)."""
+    """User + system CPU time of a process (0 when there is none or it is gone)."""
+    if pid is None:
+        return 0.0
     try:
         with open("/proc/%d/stat" % pid) as f:
             fields = f.read().rsplit(")", 1)[1].split()
@@ -195,7 +197,7 @@ def load_round(clients, rate, duration, grace, workers, server_pid, ws_pid):
     for pipe in pipes:
         pipe.recv()
     start = time.monotonic_ns() + int(0.2e9)
-    cpu0, wcpu0 = cpu_seconds(server_pid), cpu_seconds(ws_pid) if ws_pid else 0.0
+    cpu0, wcpu0 = cpu_seconds(server_pid), cpu_seconds(ws_pid)
     for pipe in pipes:
         pipe.send(start)
     sent, latencies, tool_cpu = 0, [], 0.0
@@ -204,7 +206,7 @@ def load_round(clients, rate, duration, grace, workers, server_pid, ws_pid):
         sent += s
         latencies += lat
         tool_cpu += cpu
-    cpu1, wcpu1 = cpu_seconds(server_pid), cpu_seconds(ws_pid) if ws_pid else 0.0
+    cpu1, wcpu1 = cpu_seconds(server_pid), cpu_seconds(ws_pid)
     for pipe in pipes:
         pipe.send("close")
     for p in procs:
@@ -233,9 +235,9 @@ def idle_cpu(clients, seconds, server_pid, ws_pid):
     wait_registered([b"idle%d" % i for i in range(clients)])
     drain(socks)
     time.sleep(1.0)  # let the server settle after the joins
-    c0, w0, t0 = cpu_seconds(server_pid), cpu_seconds(ws_pid) if ws_pid else 0.0, time.monotonic()
+    c0, w0, t0 = cpu_seconds(server_pid), cpu_seconds(ws_pid), time.monotonic()
     time.sleep(seconds)
-    c1, w1, t1 = cpu_seconds(server_pid), cpu_seconds(ws_pid) if ws_pid else 0.0, time.monotonic()
+    c1, w1, t1 = cpu_seconds(server_pid), cpu_seconds(ws_pid), time.monotonic()
     for s in socks:
         s.close()
     return (c1 - c0) / (t1 - t0), (w1 - w0) / (t1 - t0)
