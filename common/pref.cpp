@@ -2,7 +2,6 @@
 
 #include "sysio.h"
 
-#include <climits>
 #include <cstdint>
 #include <deque>
 #include <string_view>
