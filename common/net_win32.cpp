@@ -23,8 +23,7 @@ constexpr DWORD SendPatienceMs = 1000;
 constexpr int ListenBacklog = 100;
 
 struct NetModule {
-    bool started = false;
-    WSAEVENT activity = WSA_INVALID_EVENT;
+    WSAEVENT activity = WSA_INVALID_EVENT;  // valid exactly while the module is started
     SOCKET listener = INVALID_SOCKET;
     std::vector<SOCKET> accepted;   // server side, in accept order
     std::vector<SOCKET> ready;      // found readable by the last look, not yet reported
@@ -33,6 +32,8 @@ struct NetModule {
 };
 
 NetModule g_net;
+
+bool Started() { return g_net.activity != WSA_INVALID_EVENT; }
 
 SOCKET ToSocket(NetConnection c) { return static_cast<SOCKET>(c); }
 NetConnection ToConnection(SOCKET s) { return static_cast<NetConnection>(s); }
@@ -82,7 +83,7 @@ void Forget(std::vector<SOCKET>& list, SOCKET s)
 
 bool NetStart()
 {
-    if (g_net.started) return true;
+    if (Started()) return true;
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
     g_net.activity = WSACreateEvent();
@@ -90,25 +91,23 @@ bool NetStart()
         WSACleanup();
         return false;
     }
-    g_net.started = true;
     return true;
 }
 
 void NetEnd()
 {
-    if (!g_net.started) return;
+    if (!Started()) return;
     NetCloseServer();
     for (SOCKET s : g_net.outgoing) CloseConnection(s);
     g_net.outgoing.clear();
     WSACloseEvent(g_net.activity);
     g_net.activity = WSA_INVALID_EVENT;
     WSACleanup();
-    g_net.started = false;
 }
 
 bool NetListen(int port)
 {
-    if (!g_net.started || g_net.listener != INVALID_SOCKET) return false;
+    if (!Started() || g_net.listener != INVALID_SOCKET) return false;
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) return false;
     sockaddr_in addr = {};
@@ -174,7 +173,7 @@ void NetCloseServer()
 
 NetConnection NetConnect(std::string_view serverId, int port)
 {
-    if (!g_net.started) return NetNoConnection;
+    if (!Started()) return NetNoConnection;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<u_short>(port));
@@ -249,7 +248,7 @@ bool NetDataWaiting(NetConnection connection)
 bool NetWaitForActivity(long timeoutMs)
 {
     const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
-    const bool haveEvent = g_net.activity != WSA_INVALID_EVENT;
+    const bool haveEvent = Started();
     DWORD r = MsgWaitForMultipleObjectsEx(haveEvent ? 1 : 0, haveEvent ? &g_net.activity : nullptr,
                                           timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (haveEvent && r == WAIT_OBJECT_0) WSAResetEvent(g_net.activity);
