@@ -25,6 +25,12 @@ namespace {
 
 const char* const kDashLine = "------------------------------------------------------------------";
 
+// "%dd.%mm.%yy" of a date value.
+std::string HistoryDate(int value)
+{
+    return FormatDateValue("%dd.%mm.%yy", value);
+}
+
 std::string Joined(std::initializer_list<std::string> fields)
 {
     std::string out;
@@ -75,7 +81,7 @@ std::string HistoryFolder()
 
 std::string HistoryFileName(int joinDate, int joinTime)
 {
-    return HistoryFolder() + "Verlauf_" + TextReplaceChar(FormatDateValue("%dd.%mm.%yy", joinDate), '.', '-') +
+    return HistoryFolder() + "Verlauf_" + TextReplaceChar(HistoryDate(joinDate), '.', '-') +
            "_" + TextReplaceChar(HistoryTime(joinTime), ':', '-') + ".his";
 }
 
@@ -87,7 +93,7 @@ std::string TranscriptText(int joinDate, int joinTime, int leaveTime, const std:
     line(std::string(20, ' ') + "Korvane Parlin 2 - Verlauf");
     line(kDashLine);
     line("");
-    line("Beitritt in den Chatroom: " + FormatDateValue("%dd.%mm.%yy", joinDate));
+    line("Beitritt in den Chatroom: " + HistoryDate(joinDate));
     line("Von: " + HistoryTime(joinTime) + " Uhr");
     line("Bis: " + HistoryTime(leaveTime) + " Uhr");
     line("");
