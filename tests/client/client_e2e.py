@@ -210,14 +210,16 @@ class Client:
         self.open_connection_window()
         self.settext(18, "", CONNECTION)
         self.send(16, IPM_SETADDRESS, 0, (a << 24) | (b << 16) | (c << 8) | d, CONNECTION)
-        self.focus(18, CONNECTION)
-        winetest.wait_until(lambda: self.enabled(14, CONNECTION), 10, 0.1, "'\xc4ndern' enabled")
-        self.click(14, CONNECTION)
+        self.press_change()
 
     def change_server_by_name(self, name):
         self.open_connection_window()
         self.send(16, IPM_CLEARADDRESS, 0, 0, CONNECTION)
         self.settext(18, name, CONNECTION)
+        self.press_change()
+
+    def press_change(self):
+        """Presses '\xc4ndern' once the connection window has enabled it."""
         self.focus(18, CONNECTION)
         winetest.wait_until(lambda: self.enabled(14, CONNECTION), 10, 0.1, "'\xc4ndern' enabled")
         self.click(14, CONNECTION)
