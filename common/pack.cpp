@@ -55,14 +55,17 @@ int PackAddMemory(const void* data, long size, int level)
     long block = CompressBlock(data, size, header + 8, MatchDistanceOfLevel(level));
     Store32(header, static_cast<std::uint32_t>(size));
     SysFileData* f = g_pack.file.get();
+    bool written;
     if (block > 0 && block < size) {
         Store32(header + 4, static_cast<std::uint32_t>(block));
-        SysFileWrite(f, header, static_cast<std::size_t>(block) + 8);
+        written = SysFileWrite(f, header, static_cast<std::size_t>(block) + 8);
     } else {
         Store32(header + 4, static_cast<std::uint32_t>(size));
-        if (SysFileWrite(f, header, 8)) SysFileWrite(f, data, static_cast<std::size_t>(size));
+        written = SysFileWrite(f, header, 8) && SysFileWrite(f, data, static_cast<std::size_t>(size));
     }
-    return 1;  // write errors go unnoticed: the file then lacks the entry
+    // A failed write (a full disk) is a failure: a caller that drops its
+    // source once the entry is stored must not lose the data.
+    return written ? 1 : 0;
 }
 
 int PackAddFile(const std::string& fileName, int level)

@@ -15,8 +15,8 @@ void PackEnd();
 int PackCreate(const std::string& fileName);
 
 // Appends one entry of size bytes at a compression level (0-8; others mean 8).
-// 1 once the entry has been handed to the file, 0 when data is missing, size
-// is 0, memory runs short or no pack is open for writing.
+// 1 once the entry has been written to the file, 0 when data is missing, size
+// is 0, memory runs short, no pack is open for writing or the write fails.
 int PackAddMemory(const void* data, long size, int level);
 
 // Reads the whole file and appends it as PackAddMemory does; 0 when the file

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include <string>
 
 namespace {
@@ -117,6 +122,31 @@ TEST_F(PackTest, RefusesEmptyDataAndWrongModes)
     EXPECT_EQ(PackCreate(dir.Path("no-such-folder/x.pack")), 0);
     EXPECT_EQ(PackOpen(dir.Path("")), 0);  // a folder is no pack
 }
+
+#ifndef _WIN32
+// A full disk, played by a file size limit: the entry is not stored, and the
+// caller hears of it (a history writer then keeps its plain transcript
+// instead of deleting it).
+TEST_F(PackTest, FailedWriteIsReported)
+{
+    std::string path = dir.Path("full.pack");
+    ASSERT_NE(PackCreate(path), 0);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string noise(3000, '\0');  // does not compress below the limit
+    unsigned seed = 12345;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+    const int added = PackAddMemory(noise.data(), static_cast<long>(noise.size()), 8);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    PackClose();
+    EXPECT_EQ(added, 0);
+}
+#endif
 
 TEST_F(PackTest, DamagedFilesGiveNoEntry)
 {
