@@ -1,7 +1,7 @@
 // The connection as the chat window shows it: chat output, online list,
 // status bar, the connection window's value lines and the event sounds.
 #include "chat_protocol.h"
-#include "client_main.h"
+#include "chat_windows.h"
 #include "connection.h"
 #include "date.h"
 #include "drawn.h"

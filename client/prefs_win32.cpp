@@ -4,11 +4,9 @@
 
 #include <vector>
 
-#include "client_main.h"
 #include "connection.h"
 #include "drawn.h"
 #include "gui.h"
-#include "gui_win32.h"
 #include "prefs.h"
 #include "text.h"
 
