@@ -3,8 +3,6 @@
 #include <windows.h>
 #include <richedit.h>
 
-#include <vector>
-
 #include "assets.h"
 #include "background.h"
 #include "drawn.h"
@@ -44,15 +42,10 @@ void DrawIconImage(HDC dc, int icon, int x, int y) {
     if (HICON h = ImageIcon(icon)) DrawIconEx(dc, x, y, h, 32, 32, 0, nullptr, DI_NORMAL);
 }
 
-// Image numbers of the button faces, in the order of kButtonFaces: the free
-// run-time numbers. The password prompt's "Passwort vergessen?" shares 11
-// with "Senden": the prompt is closed before the chat window is built.
-const int kFaceImages[10] = {11, 12, 13, 23, 24, 25, 26, 30, 31, 11};
-
 void BuildImageButton(int control) {
     const ButtonFaceSpec* b = FindButtonFace(control);
     if (!b) return;
-    int face = kFaceImages[b - kButtonFaces];
+    int face = b->face;
     if (!CreateImage(face, b->width, b->height)) return;
     {
         ImageDc faceDc(ImageBitmap(face));
@@ -72,7 +65,7 @@ void BuildImageButton(int control) {
 
 int ButtonFaceImage(int control) {
     const ButtonFaceSpec* b = FindButtonFace(control);
-    return b ? kFaceImages[b - kButtonFaces] : -1;
+    return b ? b->face : -1;
 }
 
 void BuildWindowBackground(int window, int image) {

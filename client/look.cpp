@@ -38,6 +38,11 @@ const char* const kSoundEventNames[kSoundEventCount] = {
     "User vom Chat getrennt",
 };
 
+const char* const kChatCreditLine = "(c) Korvane";
+const char* const kAboutCreditLine = "Programm und Grafik: Korvane";
+const char* const kAboutRightsLine =
+    "Alle Rechte vorbehalten. Weitergabe nur unver\xe4ndert und vollst\xe4ndig.";
+
 // ---- Windows -------------------------------------------------------------
 
 namespace {
@@ -128,8 +133,13 @@ ControlTable TableOf(const ControlSpec (&rows)[N]) {
     return {rows, N};
 }
 
+template <size_t N>
+CaptionTable CaptionsOf(const CaptionSpec (&rows)[N]) {
+    return {rows, N};
+}
+
 const CaptionSpec kChatCaptions[] = {
-    {nullptr, 530, 425, kWhite},  // the credit line, filled in by WindowCaptions
+    {kChatCreditLine, 530, 425, kWhite},
 };
 const CaptionSpec kConnectionCaptions[] = {
     {"Ihr derzeitiger Server:", 80, 30, kWhite},
@@ -152,11 +162,6 @@ const CaptionSpec kPasswordCaptions[] = {
 };
 
 }  // namespace
-
-const char* const kChatCreditLine = "(c) Korvane";
-const char* const kAboutCreditLine = "Programm und Grafik: Korvane";
-const char* const kAboutRightsLine =
-    "Alle Rechte vorbehalten. Weitergabe nur unver\xe4ndert und vollst\xe4ndig.";
 
 const WindowSpec& ClientWindowSpec(int window) {
     if (window < 0 || window >= kWindowCount) window = 0;
@@ -184,39 +189,38 @@ const ControlSpec* FindControlSpec(int control) {
 }
 
 CaptionTable WindowCaptions(int window) {
-    static CaptionSpec chat[1];
     switch (window) {
-        case kChatWindow:
-            chat[0] = kChatCaptions[0];
-            chat[0].text = kChatCreditLine;
-            return {chat, 1};
-        case kConnectionWindow: return {kConnectionCaptions, 4};
-        case kOptionsWindow: return {kOptionsCaptions, 8};
-        case kPasswordPrompt: return {kPasswordCaptions, 1};
+        case kChatWindow: return CaptionsOf(kChatCaptions);
+        case kConnectionWindow: return CaptionsOf(kConnectionCaptions);
+        case kOptionsWindow: return CaptionsOf(kOptionsCaptions);
+        case kPasswordPrompt: return CaptionsOf(kPasswordCaptions);
         default: return {nullptr, 0};
     }
 }
 
+// Faces are made under the free run-time image numbers. The password
+// prompt's "Passwort vergessen?" shares 11 with "Senden": the prompt is
+// closed before the chat window is built.
 const ButtonFaceSpec kButtonFaces[10] = {
-    {kSendButton, kChatWindow, kChatBackground, 606, 355, 110, 40, 604, 360, kIconSend, 7, 4,
+    {kSendButton, kChatWindow, kChatBackground, 11, 606, 355, 110, 40, 604, 360, kIconSend, 7, 4,
      "Senden", 45, 10},
-    {kServerChangeButton, kConnectionWindow, kConnectionBackground, 375, 300, 175, 40, 375, 300,
+    {kServerChangeButton, kConnectionWindow, kConnectionBackground, 12, 375, 300, 175, 40, 375, 300,
      kIconChange, 7, 4, "\xc4ndern", 70, 10},
-    {kPasswordChangeButton, kOptionsWindow, kOptionsBackground, 420, 205, 145, 40, 420, 205,
+    {kPasswordChangeButton, kOptionsWindow, kOptionsBackground, 13, 420, 205, 145, 40, 420, 205,
      kIconChange, 7, 4, "\xc4ndern", 45, 10},
-    {kConnectButton, kConnectionWindow, kConnectionBackground, 90, 300, 175, 45, 90, 300, kIconOk,
-     7, 4, "OK (Verbinden)", 45, 10},
-    {kPlayButton, kOptionsWindow, kOptionsBackground, 260, 170, 40, 40, 260, 170, kIconPlay, 7, 4,
-     nullptr, 0, 0},
-    {kApplyButton, kOptionsWindow, kOptionsBackground, 250, 300, 160, 40, 250, 300, kIconOk, 4, 4,
-     "\xdc" "bernehmen", 45, 10},
-    {kHistoryOpenButton, kHistoryReader, kHistoryBackground, 60, 440, 160, 40, 60, 440, kIconOpen,
-     4, 4, "\xd6" "ffnen", 65, 10},
-    {kHistoryDeleteButton, kHistoryReader, kHistoryBackground, 260, 440, 160, 40, 260, 440,
+    {kConnectButton, kConnectionWindow, kConnectionBackground, 23, 90, 300, 175, 45, 90, 300,
+     kIconOk, 7, 4, "OK (Verbinden)", 45, 10},
+    {kPlayButton, kOptionsWindow, kOptionsBackground, 24, 260, 170, 40, 40, 260, 170, kIconPlay, 7,
+     4, nullptr, 0, 0},
+    {kApplyButton, kOptionsWindow, kOptionsBackground, 25, 250, 300, 160, 40, 250, 300, kIconOk,
+     4, 4, "\xdc" "bernehmen", 45, 10},
+    {kHistoryOpenButton, kHistoryReader, kHistoryBackground, 26, 60, 440, 160, 40, 60, 440,
+     kIconOpen, 4, 4, "\xd6" "ffnen", 65, 10},
+    {kHistoryDeleteButton, kHistoryReader, kHistoryBackground, 30, 260, 440, 160, 40, 260, 440,
      kIconDelete, 4, 4, "L\xf6schen", 55, 10},
-    {kPasswordOkButton, kPasswordPrompt, kPasswordBackground, 100, 100, 80, 40, 100, 100, kIconOk,
-     4, 4, "OK", 35, 10},
-    {kForgotPasswordButton, kPasswordPrompt, kPasswordBackground, 30, 150, 220, 45, 30, 150,
+    {kPasswordOkButton, kPasswordPrompt, kPasswordBackground, 31, 100, 100, 80, 40, 100, 100,
+     kIconOk, 4, 4, "OK", 35, 10},
+    {kForgotPasswordButton, kPasswordPrompt, kPasswordBackground, 11, 30, 150, 220, 45, 30, 150,
      kIconForgot, 9, 7, "Passwort vergessen?", 45, 10},
 };
 

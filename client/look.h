@@ -250,6 +250,7 @@ struct ButtonFaceSpec {
     int control;
     int window;
     int background;              // image the face is cut from
+    int face;                    // image that holds the made face
     int srcX, srcY, width, height;
     int x, y;                    // button position
     int icon, iconX, iconY;
