@@ -5,11 +5,13 @@
 #include <richedit.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
 #include "assets.h"
 #include "gui_win32.h"
+#include "text.h"
 
 namespace {
 
@@ -75,10 +77,7 @@ bool IsControlEventCode(int kind, int code) {
     }
 }
 
-LRESULT ColourReply(HDC dc, HWND control) {
-    int n = ControlNumberOf(control);
-    if (n < 0) return 0;
-    ControlSlot& s = g_gui.controls[n];
+LRESULT ColourReply(HDC dc, ControlSlot& s) {
     if (s.fore != kSystemColour) SetTextColor(dc, s.fore);
     if (s.back == kSystemColour) {
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -91,7 +90,7 @@ LRESULT ColourReply(HDC dc, HWND control) {
 
 // Shared by the top-level windows and the containers: both report their
 // controls' events to the queue.
-LRESULT HandleControlMessages(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, bool* handled) {
+LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled) {
     *handled = false;
     switch (message) {
         case WM_COMMAND: {
@@ -120,19 +119,18 @@ LRESULT HandleControlMessages(HWND hwnd, UINT message, WPARAM wp, LPARAM lp, boo
             if (n >= 0 && (g_gui.controls[n].back != kSystemColour ||
                            g_gui.controls[n].fore != kSystemColour)) {
                 *handled = true;
-                return ColourReply(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+                return ColourReply(reinterpret_cast<HDC>(wp), g_gui.controls[n]);
             }
             break;
         }
         default: break;
     }
-    (void)hwnd;
     return 0;
 }
 
 LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     bool handled;
-    LRESULT r = HandleControlMessages(hwnd, message, wp, lp, &handled);
+    LRESULT r = HandleControlMessages(message, wp, lp, &handled);
     if (handled) return r;
     if (message == WM_CLOSE) {
         int w = WindowNumberOf(hwnd);
@@ -144,7 +142,7 @@ LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
 
 LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
     bool handled;
-    LRESULT r = HandleControlMessages(hwnd, message, wp, lp, &handled);
+    LRESULT r = HandleControlMessages(message, wp, lp, &handled);
     if (handled) return r;
     return DefWindowProcA(hwnd, message, wp, lp);
 }
@@ -581,23 +579,14 @@ void SetControlText(int control, const std::string& text) {
     if (g_gui.controls[control].kind == kKindIpField) {
         // Four dot-separated decimal numbers; a missing or non-numeric part is 0.
         int part[4] = {0, 0, 0, 0};
-        size_t at = 0;
-        for (int i = 0; i < 4; ++i) {
-            size_t dot = text.find('.', at);
-            std::string field = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
-            int v = 0;
-            for (char c : field) {
+        for (int i = 0; i < 4; ++i)
+            for (char c : TextField(text, i + 1, '.')) {
                 if (c < '0' || c > '9') {
-                    v = 0;
+                    part[i] = 0;
                     break;
                 }
-                v = v * 10 + (c - '0');
-                if (v > 255) v = 255;
+                part[i] = std::min(255, part[i] * 10 + (c - '0'));
             }
-            part[i] = v;
-            if (dot == std::string::npos) break;
-            at = dot + 1;
-        }
         SendMessageA(h, IPM_SETADDRESS, 0, MAKEIPADDRESS(part[0], part[1], part[2], part[3]));
         return;
     }
