@@ -7,19 +7,9 @@ import shutil
 import struct
 import subprocess
 import tempfile
-import time
 import unittest
 
 import winetest
-
-
-def wait_for(predicate, timeout):
-    end = time.time() + timeout
-    while time.time() < end:
-        if predicate():
-            return True
-        time.sleep(0.05)
-    return False
 
 
 @unittest.skipUnless(shutil.which("pulseaudio") and shutil.which("parecord"), "PulseAudio is not installed")
@@ -32,9 +22,11 @@ class EventSoundsOnADevice(unittest.TestCase):
              "--disable-shm=yes", "-L", "module-native-protocol-unix",
              "-L", "module-null-sink sink_name=nullsink", "-L", "module-always-sink"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        ok = wait_for(lambda: subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode == 0, 20)
-        if not ok:
+        try:
+            winetest.wait_until(lambda: subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+                                                       stderr=subprocess.DEVNULL).returncode == 0,
+                                20, what="the private PulseAudio daemon")
+        except AssertionError:
             self.tearDown()
             self.fail("the private PulseAudio daemon did not start")
 

@@ -42,15 +42,23 @@ inline void DropEvents() {
 
 inline COLORREF ImageRgb(int image, int x, int y) { return static_cast<COLORREF>(ImagePixel(image, x, y)); }
 
-inline void FillImage(int image, COLORREF colour) {
+// Runs draw(dc) on a memory DC that holds the image.
+template <class Draw>
+void DrawOnImage(int image, Draw draw) {
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, ImageBitmap(image));
-    HBRUSH b = CreateSolidBrush(colour);
-    RECT r = {0, 0, ImageWidth(image), ImageHeight(image)};
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    draw(dc);
     SelectObject(dc, old);
     DeleteDC(dc);
+}
+
+inline void FillImage(int image, COLORREF colour) {
+    DrawOnImage(image, [&](HDC dc) {
+        HBRUSH b = CreateSolidBrush(colour);
+        RECT r = {0, 0, ImageWidth(image), ImageHeight(image)};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    });
 }
 
 // Every pixel of an image at once (0x00BBGGRR values, top row first).
@@ -79,20 +87,14 @@ inline DrvPixels ReadImage(int image) {
 // Paints every pixel of an image with colourAt(x, y).
 template <class ColourAt>
 void PaintImage(int image, ColourAt colourAt) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ImageBitmap(image));
-    for (int y = 0; y < ImageHeight(image); ++y)
-        for (int x = 0; x < ImageWidth(image); ++x) SetPixelV(dc, x, y, colourAt(x, y));
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    DrawOnImage(image, [&](HDC dc) {
+        for (int y = 0; y < ImageHeight(image); ++y)
+            for (int x = 0; x < ImageWidth(image); ++x) SetPixelV(dc, x, y, colourAt(x, y));
+    });
 }
 
 inline void SetImagePixel(int image, int x, int y, COLORREF colour) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, ImageBitmap(image));
-    SetPixelV(dc, x, y, colour);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    DrawOnImage(image, [&](HDC dc) { SetPixelV(dc, x, y, colour); });
 }
 
 // ---- PNG screenshots -------------------------------------------------------
