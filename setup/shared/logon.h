@@ -1,0 +1,39 @@
+// The administrator test and the logon as another user, with the installer's
+// login window. Under a logon the program's only thread impersonates the user
+// until EndLogon.
+#pragma once
+#include <string>
+
+// The logon state of one program run.
+struct LogonState {
+    void* token = nullptr;  // token of the logged-on user, or none
+    int flag = 0;           // 1 once a logon through the login window succeeded
+};
+
+// Texts of the login window and its failure box.
+struct LoginTexts {
+    std::string window, user, password, login, errorTitle, errorText;
+};
+
+// 1 when the current account may open the service control manager with full
+// access, else 0.
+int IsAdministrator();
+
+// Logs the user on (domain "" = ".") and impersonates it on this thread: the
+// token, or nullptr. The password text is wiped.
+void* LogonAsUser(const std::string& user, const std::string& domain, std::string& password);
+
+// Back to the process's own account; the token is closed.
+void EndLogon(void* token);
+
+// The login window (window 5): a successful logon replaces an earlier one in
+// state (reverted and closed first) and sets state.flag. Returns 0.
+int RunSetupLogin(LogonState& state, const LoginTexts& texts);
+
+// Seams for tests: replace the administrator test and the logon call
+// (nullptr restores the real ones).
+struct LogonSeams {
+    int (*isAdministrator)() = nullptr;
+    void* (*logon)(const std::string& user, const std::string& domain, const std::string& password) = nullptr;
+};
+void SetLogonSeams(const LogonSeams& seams);

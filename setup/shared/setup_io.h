@@ -1,0 +1,74 @@
+// The outside world of the install and uninstall sequences: files, registry,
+// links, processes, scripts, message boxes and the two system prompts, reached
+// through one table of functions. The programs use the real table
+// (RealSetupIo); tests give the sequences a fake that records the calls, so
+// the order of the steps is checked natively.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Message box kinds, as the sequences ask for them.
+enum SetupBoxKind {
+    kBoxErrorOk = 0,         // OK, error icon
+    kBoxWarningOkCancel = 1, // OK and Cancel, warning icon, Cancel default
+    kBoxQuestionYesNo = 2,   // Yes and No, question icon
+};
+// Message box answers.
+enum SetupBoxAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
+
+// How StartProgram treats the started program.
+enum ProgramWait {
+    kProgramNoWait = 0,   // start and release at once
+    kProgramWait = 1,     // wait for its end, read its exit code
+    kProgramHold = 2,     // keep its handle (HeldProgram* calls)
+};
+
+struct SetupIo {
+    void* context = nullptr;
+
+    // Files and folders.
+    int (*fileExistsNonEmpty)(void* context, const std::string& path) = nullptr;
+    int (*folderExists)(void* context, const std::string& path) = nullptr;
+    int (*makePath)(void* context, const std::string& path) = nullptr;
+    int (*createFolder)(void* context, const std::string& path) = nullptr;
+    int (*removeFolder)(void* context, const std::string& folder, const std::string& pattern, int recursive,
+                        int forced) = nullptr;
+    // The folder of a folder code ("" when it cannot be found), ending in "\".
+    std::string (*specialFolder)(void* context, int code) = nullptr;
+
+    // Environment of the programs started from here on.
+    void (*setEnvironment)(void* context, const std::string& name, const std::string& value) = nullptr;
+
+    // Registry (roots as numbers, 0x80000000 and up).
+    int (*regWriteString)(void* context, uint32_t root, const std::string& key, const std::string& name,
+                          const std::string& text) = nullptr;
+    std::string (*regReadString)(void* context, uint32_t root, const std::string& key,
+                                 const std::string& name) = nullptr;
+
+    // Programs. StartProgram: 1 started (exit code filled when waited for),
+    // 0 when neither the process nor the shell could start it.
+    int (*startProgram)(void* context, const std::string& path, const std::string& params,
+                        const std::string& folder, int wait, unsigned long* exitCode) = nullptr;
+    // The one held program (WhileAK.exe): whether it still runs, end it,
+    // release its handle.
+    int (*heldProgramRunning)(void* context) = nullptr;
+    void (*endHeldProgram)(void* context) = nullptr;
+    void (*releaseHeldProgram)(void* context) = nullptr;
+    void (*pause)(void* context, int milliseconds) = nullptr;
+
+    // The running-program check (mutex name, else the process list).
+    int (*programRunning)(void* context, const std::string& mutexName, const std::string& progExe) = nullptr;
+
+    // Message box: returns a SetupBoxAnswer.
+    int (*messageBox)(void* context, const std::string& title, const std::string& text, int kind) = nullptr;
+
+    // Administrator test and the login window (the logon state lives with the caller).
+    int (*isAdministrator)(void* context) = nullptr;
+    void (*runLogin)(void* context) = nullptr;
+
+    // The system's restart prompt.
+    void (*promptReboot)(void* context) = nullptr;
+};
+
+// The table that the programs use: every member calls the real module.
+const SetupIo& RealSetupIo();
