@@ -1,2 +1,133 @@
-// The installer's flow, portable: it reaches the system only through SetupIo.
+// The installer's main body, portable: it reaches the system only through
+// SetupIo and the hooks of the steps that live elsewhere.
 #include "installer.h"
+
+#include "pref.h"
+#include "setup_io.h"
+#include "text.h"
+
+namespace {
+
+// First pass over setup.ini: what the start-up needs before the language.
+void ReadFirstSettings(InstallState& state)
+{
+    PrefOpen(state.setupIni);
+    PrefSelectGroup("Settings");
+    state.language = PrefReadString("Language", "");
+    state.progExe = PrefReadString("ProgExe", "");
+    PrefSelectGroup("Info");
+    state.titel = PrefReadString("Titel", "--- unkown ---");
+    state.version = PrefReadString("Version", "");
+    state.guid = PrefReadString("GUID", "");
+    state.prgSize = PrefReadString("PrgSize", "");
+    PrefSelectGroup("Task");
+    std::string mutex = PrefReadString("MutexString", "");
+    PrefClose();
+    size_t first = mutex.find_first_not_of(' ');
+    size_t last = mutex.find_last_not_of(' ');
+    state.mutexString = first == std::string::npos ? "" : mutex.substr(first, last - first + 1);
+}
+
+void CreateSetupFolder(InstallState& state, const SetupIo& io)
+{
+    if (io.createFolder(io.context, state.setupFolder)) return;
+    if (!io.isAdministrator(io.context)) {
+        io.runLogin(io.context);
+        if (io.createFolder(io.context, state.setupFolder)) return;
+    }
+    io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+// The running-program box; false when the user cancels.
+bool PassRunningCheck(InstallState& state, const SetupIo& io)
+{
+    state.running = io.programRunning(io.context, state.mutexString, state.progExe);
+    if (!state.running) return true;
+    std::string text = ReplaceAll(state.texts.slot[41], "$Titel", state.titel) + "\n" + state.texts.slot[42];
+    return io.messageBox(io.context, state.texts.slot[40], text, kBoxWarningOkCancel) != kAnswerCancel;
+}
+
+// BeforeAK.exe; false when it ended with exit code 1. A program that cannot
+// be started counts as any other exit code.
+bool PassBeforeAK(const InstallState& state, const SetupIo& io)
+{
+    std::string path = state.setupFolder + "BeforeAK.exe";
+    if (!ModeAllowsBeforeAK(state.switches.companionMode) || !io.fileExistsNonEmpty(io.context, path)) return true;
+    unsigned long code = 0;
+    if (!io.startProgram(io.context, path, "", state.setupFolder, kProgramWait, &code)) return true;
+    return code != 1;
+}
+
+}  // namespace
+
+bool ModeAllowsBeforeAK(int8_t mode) { return mode == 1 || mode == 2; }
+bool ModeAllowsAfterAK(int8_t mode) { return mode == 1 || mode == 3; }
+
+void DeleteSetupFolder(const InstallState& state, const SetupIo& io)
+{
+    if (!state.setupFolder.empty()) io.removeFolder(io.context, state.setupFolder, "*.*", 0, 0);
+}
+
+void RunAfterAK(const InstallState& state, const SetupIo& io)
+{
+    std::string path = state.setupFolder + "AfterAK.exe";
+    if (state.cancelled || !ModeAllowsAfterAK(state.switches.companionMode)) return;
+    if (!io.fileExistsNonEmpty(io.context, path)) return;
+    unsigned long code = 0;
+    io.startProgram(io.context, path, "", state.setupFolder, kProgramWait, &code);
+}
+
+void FinishInstall(InstallState& state, const SetupIo& io, const InstallerHooks& hooks)
+{
+    if (state.logon.token && hooks.endLogon) hooks.endLogon(state);
+    RunAfterAK(state, io);
+    DeleteSetupFolder(state, io);
+    if (state.settings.reboot) {
+        io.promptReboot(io.context);
+    } else if (state.settings.startProg && io.fileExistsNonEmpty(io.context, state.installDir + state.progExe)) {
+        io.startProgram(io.context, state.installDir + state.progExe, "", state.installDir, kProgramNoWait, nullptr);
+    }
+}
+
+void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& hooks)
+{
+    state.switches = ParseSetupCommandLine(hooks.commandTail);
+    state.programFile = hooks.programFile;
+    state.setupFolder = hooks.tempFolder + hooks.newGuid + "\\";
+    state.setupIni = state.setupFolder + "setup.ini";
+    state.setupExeDir = state.programFile.substr(0, state.programFile.rfind('\\') + 1);
+    io.setEnvironment(io.context, "SetupExeDir", state.setupExeDir);
+    SetSetupTextDefaults(state.texts, state.titel, state.version);
+
+    CreateSetupFolder(state, io);
+    if (hooks.extractPackage) hooks.extractPackage(state.programFile, state.setupFolder);
+    ReadFirstSettings(state);
+
+    std::string file = ChooseLanguageFile(state.texts, state.language, hooks.languageId, hooks.chooseLanguage);
+    LoadSetupTexts(state.texts, state.setupFolder + file, state.titel, state.version);
+
+    if (!PassRunningCheck(state, io)) {
+        DeleteSetupFolder(state, io);
+        return;
+    }
+    if (!PassBeforeAK(state, io)) return;
+
+    if (state.switches.quiet) {
+        if (hooks.quietInstall) hooks.quietInstall(state, io);
+        return;
+    }
+    if (!hooks.runWizard || !hooks.runWizard(state, io)) {
+        // No wizard window: the finish from its second step; nothing is
+        // started and no restart is asked for.
+        state.settings.reboot = 0;
+        state.settings.startProg = 0;
+    }
+    FinishInstall(state, io, hooks);
+}

@@ -37,5 +37,52 @@ struct InstallState {
     SetupTexts texts;
 };
 
+struct SetupIo;
+
+// What only the main body needs besides SetupIo: the facts of this run and
+// the steps that live in other modules. A missing step is skipped as its
+// failure would be (no package, no language window, no wizard window).
+struct InstallerHooks {
+    std::string commandTail;   // the command line after the program's name
+    std::string programFile;   // full path of the running installer
+    std::string tempFolder;    // the user's temporary folder, ending in "\"
+    std::string newGuid;       // a fresh GUID in registry form
+    unsigned languageId = 0;   // the user's default language identifier
+
+    // Self-extraction of the package appended to programFile into folder.
+    void (*extractPackage)(const std::string& programFile, const std::string& folder) = nullptr;
+    // The language choice window: the chosen entry's file, or "".
+    std::string (*chooseLanguage)(const std::string& list) = nullptr;
+    // The quiet install (it does its own closing steps).
+    int (*quietInstall)(InstallState& state, const SetupIo& io) = nullptr;
+    // Opens and runs the wizard until its quit flag is set and closes it:
+    // 1, or 0 when its window cannot be made.
+    int (*runWizard)(InstallState& state, const SetupIo& io) = nullptr;
+    // Returns to the installer's own account (closes the logon token).
+    void (*endLogon)(InstallState& state) = nullptr;
+};
+
+// The whole run after the modules have started and before they end: command
+// line, setup folder, self-extraction, first settings and language texts, the
+// running-program check, BeforeAK.exe, then the quiet install or the wizard
+// and the finish.
+void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& hooks);
+
+// The finish from its given step (1 after the wizard, 2 when its window could
+// not be made): logon end, AfterAK.exe, setup-folder deletion, then the
+// restart prompt or the installed program.
+void FinishInstall(InstallState& state, const SetupIo& io, const InstallerHooks& hooks);
+
+// The companion-program mode allows BeforeAK.exe (modes 1, 2) / AfterAK.exe (1, 3).
+bool ModeAllowsBeforeAK(int8_t mode);
+bool ModeAllowsAfterAK(int8_t mode);
+
+// Deletes the files directly in the setup folder, then the folder (when its
+// path is not empty).
+void DeleteSetupFolder(const InstallState& state, const SetupIo& io);
+
+// Runs AfterAK.exe when it exists and the mode allows it (not after Cancel).
+void RunAfterAK(const InstallState& state, const SetupIo& io);
+
 // The program's entry: exit code 0 on every path. Windows builds only.
 int InstallerMain();

@@ -1,7 +1,116 @@
-// The installer's main body on Win32.
+// The installer's main body on Win32: starts the modules, gathers the facts
+// of this run (command line, own path, temporary folder, a new GUID, the
+// user's language) and hands them to RunInstaller, then ends the modules.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "filecheck.h"
+#include "guid.h"
 #include "installer.h"
+#include "pref.h"
+#include "quiet_install.h"
+#include "registry.h"
+#include "script.h"
+#include "setup_io.h"
+
+namespace {
+
+std::string ModulePath()
+{
+    std::vector<char> buf(MAX_PATH);
+    for (;;) {
+        DWORD n = GetModuleFileNameA(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return "";
+        if (n < buf.size()) return std::string(buf.data(), n);
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string TempFolder()
+{
+    char shortPath[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathA(sizeof shortPath, shortPath);
+    if (n == 0 || n > MAX_PATH) return "";
+    char longPath[MAX_PATH + 1] = {};
+    DWORD m = GetLongPathNameA(shortPath, longPath, sizeof longPath);
+    std::string folder = (m > 0 && m <= MAX_PATH) ? std::string(longPath, m) : std::string(shortPath, n);
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
+    return folder;
+}
+
+// Every entry of the package appended to the program file, with paths, into
+// the setup folder.
+void ExtractPackage(const std::string& programFile, const std::string& folder)
+{
+    if (!ArchiveOpen(programFile)) return;
+    ArchiveFirst();
+    int r;
+    do {
+        ArchiveExtract(folder, 1);
+        r = ArchiveNext();
+    } while (r == 0);
+    ArchiveClose();
+}
+
+
+LoginTexts InstallerLoginTexts(const InstallState& state)
+{
+    const auto& t = state.texts.slot;
+    return LoginTexts{t[57], t[58], t[59], t[60], t[47], t[48]};
+}
+
+void InstallerLogin(void* context)
+{
+    auto* state = static_cast<InstallState*>(context);
+    RunSetupLogin(state->logon, InstallerLoginTexts(*state));
+}
+
+void InstallerEndLogon(InstallState& state)
+{
+    EndLogon(state.logon.token);
+    state.logon.token = nullptr;
+}
+
+}  // namespace
 
 int InstallerMain()
 {
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    PrefStart();
+    ArchiveInit();
+    RegistryInit();
+    ScriptStart();
+    FileCheckInit();
+
+    static InstallState state;  // large; one per process
+    SetupIo io = RealSetupIo();
+    io.context = &state;
+    io.runLogin = InstallerLogin;
+
+    InstallerHooks hooks;
+    const char* line = GetCommandLineA();
+    hooks.commandTail = CommandLineTail(line ? line : "");
+    hooks.programFile = ModulePath();
+    hooks.tempFolder = TempFolder();
+    hooks.newGuid = NewGuidString();
+    hooks.languageId = GetUserDefaultLangID();
+    hooks.extractPackage = ExtractPackage;
+    hooks.chooseLanguage = ChooseLanguage;
+    hooks.quietInstall = QuietInstall;
+    hooks.endLogon = InstallerEndLogon;
+
+    RunInstaller(state, io, hooks);
+
+    ScriptStop();
+    FileCheckEnd();
+    RegistryEnd();
+    ArchiveEnd();
+    PrefEnd();
     return 0;
 }

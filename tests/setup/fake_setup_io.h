@@ -1,0 +1,129 @@
+// A SetupIo that records every call as one line of text and answers from
+// what the test set up: which files exist, exit codes of programs, answers of
+// message boxes. The install and uninstall sequences are checked against the
+// recorded lines.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "setup_io.h"
+
+struct FakeSetupIo {
+    std::vector<std::string> calls;
+    std::set<std::string> files;            // paths that exist with content
+    std::set<std::string> folders;          // folders that exist
+    std::map<std::string, unsigned long> exitCodes;  // by program path; default 0
+    std::set<std::string> unstartable;      // programs that cannot be started
+    std::deque<int> boxAnswers;             // next answers; default OK / Yes
+    std::map<std::string, std::string> registry;     // "root|key|name" -> text
+    std::map<int, std::string> specialFolders;
+    int createFolderResults = 1;            // bit n: result of the n-th createFolder
+    int administrator = 1;
+    int running = 0;
+
+    SetupIo Io()
+    {
+        SetupIo io;
+        io.context = this;
+        io.fileExistsNonEmpty = [](void* c, const std::string& p) {
+            auto* f = Self(c);
+            f->calls.push_back("exists " + p);
+            return f->files.count(p) ? 1 : 0;
+        };
+        io.folderExists = [](void* c, const std::string& p) { return Self(c)->folders.count(p) ? 1 : 0; };
+        io.makePath = [](void* c, const std::string& p) {
+            Self(c)->calls.push_back("makepath " + p);
+            Self(c)->folders.insert(p);
+            return 1;
+        };
+        io.createFolder = [](void* c, const std::string& p) {
+            auto* f = Self(c);
+            f->calls.push_back("mkdir " + p);
+            int ok = f->createFolderResults & 1;
+            f->createFolderResults >>= 1;
+            if (ok) f->folders.insert(p);
+            return ok;
+        };
+        io.removeFolder = [](void* c, const std::string& p, const std::string& pattern, int recursive, int forced) {
+            Self(c)->calls.push_back("rmdir " + p + " " + pattern + " " + std::to_string(recursive) +
+                                     std::to_string(forced));
+            return 1;
+        };
+        io.specialFolder = [](void* c, int code) {
+            auto it = Self(c)->specialFolders.find(code);
+            return it == Self(c)->specialFolders.end() ? std::string() : it->second;
+        };
+        io.setEnvironment = [](void* c, const std::string& n, const std::string& v) {
+            Self(c)->calls.push_back("env " + n + "=" + v);
+        };
+        io.regWriteString = [](void* c, uint32_t root, const std::string& k, const std::string& n,
+                               const std::string& t) {
+            auto* f = Self(c);
+            f->calls.push_back("regwrite " + Key(root, k, n) + "=" + t);
+            f->registry[Key(root, k, n)] = t;
+            return 2;
+        };
+        io.regReadString = [](void* c, uint32_t root, const std::string& k, const std::string& n) {
+            auto it = Self(c)->registry.find(Key(root, k, n));
+            return it == Self(c)->registry.end() ? std::string() : it->second;
+        };
+        io.startProgram = [](void* c, const std::string& p, const std::string& params, const std::string& folder,
+                             int wait, unsigned long* code) {
+            auto* f = Self(c);
+            f->calls.push_back("start " + p + (params.empty() ? "" : " " + params) + " in " + folder +
+                               (wait == kProgramWait ? " wait" : wait == kProgramHold ? " hold" : ""));
+            if (f->unstartable.count(p)) return 0;
+            if (code) *code = f->exitCodes.count(p) ? f->exitCodes[p] : 0;
+            return 1;
+        };
+        io.heldProgramRunning = [](void* c) { return Self(c)->running; };
+        io.endHeldProgram = [](void* c) { Self(c)->calls.push_back("end held"); };
+        io.releaseHeldProgram = [](void* c) { Self(c)->calls.push_back("release held"); };
+        io.pause = [](void* c, int ms) { Self(c)->calls.push_back("pause " + std::to_string(ms)); };
+        io.programRunning = [](void* c, const std::string& m, const std::string& p) {
+            Self(c)->calls.push_back("running? " + m + "|" + p);
+            return Self(c)->running;
+        };
+        io.messageBox = [](void* c, const std::string& title, const std::string& text, int kind) {
+            auto* f = Self(c);
+            f->calls.push_back("box " + std::to_string(kind) + " " + title + ": " + text);
+            if (f->boxAnswers.empty()) return kind == kBoxQuestionYesNo ? int(kAnswerYes) : int(kAnswerOk);
+            int a = f->boxAnswers.front();
+            f->boxAnswers.pop_front();
+            return a;
+        };
+        io.isAdministrator = [](void* c) { return Self(c)->administrator; };
+        io.runLogin = [](void* c) { Self(c)->calls.push_back("login"); };
+        io.promptReboot = [](void* c) { Self(c)->calls.push_back("reboot?"); };
+        return io;
+    }
+
+    static std::string Key(uint32_t root, const std::string& k, const std::string& n)
+    {
+        char r[16];
+        std::snprintf(r, sizeof r, "%08X", static_cast<unsigned>(root));
+        return std::string(r) + "|" + k + "|" + n;
+    }
+
+    // The recorded calls that begin with one of the prefixes, in order.
+    std::vector<std::string> Only(std::initializer_list<const char*> prefixes) const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            for (const char* p : prefixes)
+                if (c.rfind(p, 0) == 0) {
+                    out.push_back(c);
+                    break;
+                }
+        return out;
+    }
+
+private:
+    static FakeSetupIo* Self(void* c) { return static_cast<FakeSetupIo*>(c); }
+};
