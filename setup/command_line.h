@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct SetupSwitches {
     int quiet = 0;              // /Q
@@ -16,3 +17,8 @@ std::string CommandLineTail(const std::string& commandLine);
 
 // Reads the switches from the text after the program's name.
 SetupSwitches ParseSetupCommandLine(const std::string& tail);
+
+// A decimal number as the installer reads one from a text: leading blanks and
+// tabs skipped, one "+" or "-", digits up to the first other character; 0
+// without digits. The value wraps modulo 2^32 (callers keep fewer bits).
+int32_t SetupDecimalValue(std::string_view text);
