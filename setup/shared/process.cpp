@@ -6,3 +6,17 @@ std::string BuildProgramCommandLine(const std::string& path, const std::string& 
     if (!params.empty()) line += " " + params;
     return line;
 }
+
+std::string UnquotedProgramPath(const std::string& path)
+{
+    if (path.empty() || path[0] != '"') return path;
+    std::size_t close = path.find('"', 1);
+    return close == std::string::npos ? path.substr(1) : path.substr(1, close - 1);
+}
+
+std::string ProgramFolderOf(const std::string& path)
+{
+    std::string p = UnquotedProgramPath(path);
+    std::size_t slash = p.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+}

@@ -1,0 +1,61 @@
+#include "folders.h"
+
+#include "text.h"
+
+namespace {
+
+// "/" as "\", closing separators dropped.
+std::string ComparableFolder(const std::string& path)
+{
+    std::string p = TextReplaceChar(path, '/', '\\');
+    while (!p.empty() && p.back() == '\\') p.pop_back();
+    return p;
+}
+
+}  // namespace
+
+std::string AddBackslash(const std::string& text)
+{
+    if (!text.empty() && text.back() == '\\') return text;
+    return text + "\\";
+}
+
+bool IsRootFolder(const std::string& path)
+{
+    std::string p = ComparableFolder(path);
+    if (p.empty()) return true;
+    if (p.size() == 2 && p[1] == ':') return true;
+    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        // \\server or \\server\share (also \\?\C: and \\.\C:).
+        std::size_t parts = 0;
+        std::size_t i = 2;
+        while (i <= p.size()) {
+            std::size_t end = p.find('\\', i);
+            if (end == std::string::npos) end = p.size();
+            if (end > i) ++parts;
+            i = end + 1;
+        }
+        return parts <= 2;
+    }
+    return false;
+}
+
+bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::string>& specialFolders)
+{
+    if (IsRootFolder(fullFolder)) return true;
+    std::string folder = ComparableFolder(fullFolder);
+    for (const std::string& special : specialFolders) {
+        std::string s = ComparableFolder(special);
+        if (!s.empty() && TextEqualNoCase(folder, s)) return true;
+    }
+    return false;
+}
+
+std::string FolderOfOpenCommand(const std::string& command)
+{
+    if (command.size() <= 7) return "";
+    std::string program = command.substr(1, command.size() - 7);
+    std::size_t slash = program.find_last_of("\\/");
+    if (slash == std::string::npos) return "";
+    return program.substr(0, slash + 1);
+}

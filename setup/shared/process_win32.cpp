@@ -1,0 +1,81 @@
+#include <windows.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "process.h"
+
+void RunningProgram::Hold(void* process)
+{
+    Release();
+    process_ = process;
+}
+
+bool RunningProgram::StillRunning() const
+{
+    return process_ && WaitForSingleObject(static_cast<HANDLE>(process_), 0) == WAIT_TIMEOUT;
+}
+
+void RunningProgram::Terminate()
+{
+    if (process_) TerminateProcess(static_cast<HANDLE>(process_), 0);
+}
+
+void RunningProgram::Release()
+{
+    if (process_) CloseHandle(static_cast<HANDLE>(process_));
+    process_ = nullptr;
+}
+
+namespace {
+
+// What to do with the process of a started program.
+int Finish(HANDLE process, ProgramWait wait, unsigned long* exitCode, RunningProgram* held)
+{
+    if (exitCode) *exitCode = 0;
+    if (!process) return 1;
+    if (wait == kProgramWait) {
+        WaitForSingleObject(process, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process, &code) && exitCode) *exitCode = code;
+    } else if (wait == kProgramHold && held) {
+        held->Hold(process);
+        return 1;
+    }
+    CloseHandle(process);
+    return 1;
+}
+
+}  // namespace
+
+int StartProgram(const std::string& path, const std::string& params, const std::string& folder, ProgramWait wait,
+                 unsigned long* exitCode, RunningProgram* held)
+{
+    std::string line = BuildProgramCommandLine(path, params);
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    STARTUPINFOA si;
+    ZeroMemory(&si, sizeof(si));
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi;
+    ZeroMemory(&pi, sizeof(pi));
+    if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        CloseHandle(pi.hThread);
+        return Finish(pi.hProcess, wait, exitCode, held);
+    }
+    // The shell may still open it (a document, a program it knows another way).
+    std::string file = UnquotedProgramPath(path);
+    std::string directory = folder.empty() ? ProgramFolderOf(path) : folder;
+    SHELLEXECUTEINFOA info;
+    ZeroMemory(&info, sizeof(info));
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = "open";
+    info.lpFile = file.c_str();
+    info.lpParameters = params.empty() ? nullptr : params.c_str();
+    info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExA(&info)) return 0;
+    return Finish(info.hProcess, wait, exitCode, held);
+}

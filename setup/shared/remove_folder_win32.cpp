@@ -1,0 +1,56 @@
+#include <windows.h>
+
+#include "remove_folder.h"
+
+namespace {
+
+bool Search(void*, const std::string& searchPath, std::vector<FolderEntry>* entries)
+{
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(searchPath.c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return false;
+    do {
+        std::string name = data.cFileName;
+        if (name == "." || name == "..") continue;
+        FolderEntry e;
+        e.name = name;
+        e.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        e.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        entries->push_back(e);
+    } while (FindNextFileA(find, &data));
+    FindClose(find);
+    return true;
+}
+
+bool IsLink(void*, const std::string& path)
+{
+    DWORD a = GetFileAttributesA(path.c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool DeleteOne(void*, const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+// RemoveDirectory takes a junction or a folder link away without entering it.
+bool RemoveOne(void*, const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+void SetNormal(void*, const std::string& path) { SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL); }
+
+FolderOps RealFolderOps()
+{
+    FolderOps ops;
+    ops.search = Search;
+    ops.isLink = IsLink;
+    ops.deleteFile = DeleteOne;
+    ops.removeFolder = RemoveOne;
+    ops.setNormal = SetNormal;
+    return ops;
+}
+
+}  // namespace
+
+int RemoveFolder(const std::string& folder, const std::string& pattern, int recursive, int forced)
+{
+    return RemoveFolderWith(RealFolderOps(), folder, pattern, recursive, forced);
+}
+
+int IsDirectoryEmpty(const std::string& folder) { return IsDirectoryEmptyWith(RealFolderOps(), folder); }

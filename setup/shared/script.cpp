@@ -1,0 +1,71 @@
+#include "script.h"
+
+namespace {
+
+char LowerChar(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222)) return static_cast<char>(u + 32);
+    return c;
+}
+
+}  // namespace
+
+ScriptLanguage ScriptLanguageOf(const std::string& path)
+{
+    std::size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos) return kScriptNone;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = LowerChar(c);
+    if (ext == "vbs") return kScriptVB;
+    if (ext == "js") return kScriptJS;
+    return kScriptNone;
+}
+
+std::string ScriptConstantLine(ScriptLanguage language, const std::string& name, const std::string& value)
+{
+    std::string line;
+    if (language == kScriptVB) {
+        line = "Const " + name + " = \"";
+        for (char c : value) {
+            line += c;
+            if (c == '"') line += '"';
+        }
+        return line + "\"\r\n";
+    }
+    if (language == kScriptJS) {
+        // The engine refuses "const"; "var" defines the same names.
+        line = "var " + name + (name == "akProgDir" ? "  = \"" : " = \"");
+        for (char c : value) {
+            if (c == '\\' || c == '"') line += '\\';
+            line += c;
+        }
+        return line + "\";\r\n";
+    }
+    return line;
+}
+
+std::string ScriptTextWithConstants(ScriptLanguage language,
+                                    const std::vector<std::pair<std::string, std::string>>& constants,
+                                    const std::string& fileBytes)
+{
+    std::string text;
+    if (language != kScriptNone)
+        for (const auto& c : constants) text += ScriptConstantLine(language, c.first, c.second);
+    std::string line;
+    bool open = false;  // a line has begun and not yet ended
+    for (std::size_t i = 0; i < fileBytes.size(); ++i) {
+        char c = fileBytes[i];
+        if (c == '\r' || c == '\n' || c == '\0') {
+            text += line + "\r\n";
+            line.clear();
+            open = false;
+            if (c == '\r' && i + 1 < fileBytes.size() && fileBytes[i + 1] == '\n') ++i;
+        } else {
+            line += c;
+            open = true;
+        }
+    }
+    if (open) text += line + "\r\n";
+    return text;
+}

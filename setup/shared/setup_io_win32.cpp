@@ -1,0 +1,103 @@
+#include <windows.h>
+#include <setupapi.h>
+
+#include "filecheck.h"
+#include "folders.h"
+#include "logon.h"
+#include "process.h"
+#include "registry.h"
+#include "remove_folder.h"
+#include "running.h"
+#include "setup_io.h"
+
+namespace {
+
+// The one held program of the real table.
+struct RealIoState {
+    RunningProgram held;
+};
+RealIoState& IoState()
+{
+    static RealIoState state;
+    return state;
+}
+
+int FileExistsNonEmptyIo(void*, const std::string& path) { return FileExistsNonEmpty(path); }
+int FolderExistsIo(void*, const std::string& path) { return FolderExists(path); }
+int MakePathIo(void*, const std::string& path) { return MakePath(path); }
+int CreateFolderIo(void*, const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) ? 1 : 0; }
+int RemoveFolderIo(void*, const std::string& folder, const std::string& pattern, int recursive, int forced)
+{
+    return RemoveFolder(folder, pattern, recursive, forced);
+}
+std::string SpecialFolderIo(void*, int code) { return SpecialFolder(code); }
+void SetEnvironmentIo(void*, const std::string& name, const std::string& value)
+{
+    SetEnvironmentVariableA(name.c_str(), value.c_str());
+}
+int RegWriteStringIo(void*, uint32_t root, const std::string& key, const std::string& name, const std::string& text)
+{
+    return RegWriteString(root, key, name, text);
+}
+std::string RegReadStringIo(void*, uint32_t root, const std::string& key, const std::string& name)
+{
+    return RegReadString(root, key, name);
+}
+int StartProgramIo(void*, const std::string& path, const std::string& params, const std::string& folder, int wait,
+                   unsigned long* exitCode)
+{
+    return StartProgram(path, params, folder, static_cast<ProgramWait>(wait), exitCode, &IoState().held);
+}
+int HeldProgramRunningIo(void*) { return IoState().held.StillRunning() ? 1 : 0; }
+void EndHeldProgramIo(void*) { IoState().held.Terminate(); }
+void ReleaseHeldProgramIo(void*) { IoState().held.Release(); }
+void PauseIo(void*, int milliseconds) { Sleep(static_cast<DWORD>(milliseconds > 0 ? milliseconds : 0)); }
+int ProgramRunningIo(void*, const std::string& mutexName, const std::string& progExe)
+{
+    return CheckProgramRunning(mutexName, progExe);
+}
+int MessageBoxIo(void*, const std::string& title, const std::string& text, int kind)
+{
+    UINT flags = MB_OK | MB_ICONERROR;
+    if (kind == kBoxWarningOkCancel) flags = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
+    if (kind == kBoxQuestionYesNo) flags = MB_YESNO | MB_ICONQUESTION;
+    return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags);
+}
+int IsAdministratorIo(void*) { return IsAdministrator(); }
+void PromptRebootIo(void*) { SetupPromptReboot(nullptr, nullptr, FALSE); }
+
+SetupIo MakeRealSetupIo()
+{
+    SetupIo io;
+    io.fileExistsNonEmpty = FileExistsNonEmptyIo;
+    io.folderExists = FolderExistsIo;
+    io.makePath = MakePathIo;
+    io.createFolder = CreateFolderIo;
+    io.removeFolder = RemoveFolderIo;
+    io.specialFolder = SpecialFolderIo;
+    io.setEnvironment = SetEnvironmentIo;
+    io.regWriteString = RegWriteStringIo;
+    io.regReadString = RegReadStringIo;
+    io.startProgram = StartProgramIo;
+    io.heldProgramRunning = HeldProgramRunningIo;
+    io.endHeldProgram = EndHeldProgramIo;
+    io.releaseHeldProgram = ReleaseHeldProgramIo;
+    io.pause = PauseIo;
+    io.programRunning = ProgramRunningIo;
+    io.messageBox = MessageBoxIo;
+    io.isAdministrator = IsAdministratorIo;
+    // runLogin stays empty here: the login window needs the program's own
+    // logon state and texts, so the installer and the uninstaller copy this
+    // table and fill runLogin (and context) with their own.
+    io.runLogin = nullptr;
+    io.promptReboot = PromptRebootIo;
+    return io;
+}
+
+}  // namespace
+
+const SetupIo& RealSetupIo()
+{
+    static const SetupIo io = MakeRealSetupIo();
+    return io;
+}

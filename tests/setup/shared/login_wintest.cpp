@@ -1,0 +1,174 @@
+// The login window driven through its controls from a second thread, with
+// the logon replaced by a seam: a failed logon shows the error box and clears
+// the fields, a successful one ends the window and replaces an earlier logon.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "logon.h"
+#include "shared_wintest_support.h"
+#include "windriver.h"
+
+namespace {
+
+struct FakeLogon {
+    std::vector<std::string> calls;  // user|domain|password
+    int failuresLeft = 0;
+    HANDLE lastToken = nullptr;
+};
+FakeLogon& Fake()
+{
+    static FakeLogon f;
+    return f;
+}
+void* FakeLogonCall(const std::string& user, const std::string& domain, const std::string& password)
+{
+    Fake().calls.push_back(user + "|" + domain + "|" + password);
+    if (Fake().failuresLeft > 0) {
+        --Fake().failuresLeft;
+        return nullptr;
+    }
+    Fake().lastToken = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // a real handle that EndLogon may close
+    return Fake().lastToken;
+}
+int NoAdministrator() { return 0; }
+
+LoginTexts Texts()
+{
+    LoginTexts t;
+    t.window = "Login as administrator";
+    t.user = "Username:";
+    t.password = "Password:";
+    t.login = "Login";
+    t.errorTitle = "Error - Login";
+    t.errorText = "Login failed.";
+    return t;
+}
+
+bool HandleIsOpen(HANDLE h)
+{
+    DWORD flags = 0;
+    return GetHandleInformation(h, &flags) != 0;
+}
+
+class LoginWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fake() = FakeLogon();
+        LogonSeams seams;
+        seams.isAdministrator = NoAdministrator;
+        seams.logon = FakeLogonCall;
+        SetLogonSeams(seams);
+    }
+    void TearDown() override
+    {
+        if (driver.joinable()) driver.join();
+        SetLogonSeams(LogonSeams());
+    }
+    // Runs the window on this thread while script drives it; whatever goes
+    // wrong, the driver closes the window so the loop ends.
+    template <typename Script>
+    void Run(LogonState& state, Script script)
+    {
+        driver = std::thread([this, script] {
+            HWND w = DrvFindWindow(" Login as administrator", 10000);
+            if (!w) {
+                failure = "login window not found";
+                return;
+            }
+            if (!script(w)) DrvClose(w);
+        });
+        RunSetupLogin(state, Texts());
+        driver.join();
+        EXPECT_EQ(failure, "");
+    }
+    std::thread driver;
+    std::string failure;
+};
+
+TEST_F(LoginWindowTest, FailureBoxThenSuccess)
+{
+    EXPECT_EQ(IsAdministrator(), 0);
+    Fake().failuresLeft = 1;
+    LogonState state;
+    std::string seenText, userAfter = "?", passwordAfter = "?";
+    Run(state, [&](HWND w) {
+        if (!DrvFindControl(w, 59) || !DrvFindControl(w, 61) || !DrvFindControl(w, 64)) return false;
+        DrvSetText(DrvFindControl(w, 60), "admin");
+        DrvSetText(DrvFindControl(w, 62), "wrong");
+        DrvClick(DrvFindControl(w, 63));  // posted handling: the box opens in the window's loop
+        HWND box = DrvWaitMessageBox("Error - Login", 10000, &seenText);
+        if (!box) return false;
+        DrvPressButton(box, IDOK);
+        DrvWaitGone(box, 5000);
+        if (!WaitFor([&] { return DrvGetText(DrvFindControl(w, 60)).empty(); }, 5000)) return false;
+        userAfter = DrvGetText(DrvFindControl(w, 60));
+        passwordAfter = DrvGetText(DrvFindControl(w, 62));
+        DrvSetText(DrvFindControl(w, 60), "root");
+        DrvSetText(DrvFindControl(w, 62), "secret");
+        DrvClick(DrvFindControl(w, 63));
+        return DrvWaitGone(w, 10000);
+    });
+    EXPECT_EQ(seenText, "Login failed.");
+    EXPECT_EQ(userAfter, "");
+    EXPECT_EQ(passwordAfter, "");
+    ASSERT_EQ(Fake().calls.size(), 2u);
+    EXPECT_EQ(Fake().calls[0], "admin|.|wrong");
+    EXPECT_EQ(Fake().calls[1], "root|.|secret");
+    EXPECT_EQ(state.flag, 1);
+    EXPECT_EQ(state.token, Fake().lastToken);
+    EndLogon(state.token);
+    EXPECT_FALSE(HandleIsOpen(Fake().lastToken));
+}
+
+TEST_F(LoginWindowTest, ClosingAtOnceLeavesNoLogon)
+{
+    LogonState state;
+    Run(state, [&](HWND w) {
+        DrvClose(w);
+        return DrvWaitGone(w, 10000);
+    });
+    EXPECT_EQ(state.flag, 0);
+    EXPECT_EQ(state.token, nullptr);
+    EXPECT_TRUE(Fake().calls.empty());
+}
+
+TEST_F(LoginWindowTest, LaterLogonEndsTheEarlierOne)
+{
+    LogonState state;
+    HANDLE earlier = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    state.token = earlier;
+    state.flag = 1;
+    Run(state, [&](HWND w) {
+        DrvSetText(DrvFindControl(w, 60), "root");
+        DrvSetText(DrvFindControl(w, 62), "pw");
+        DrvClick(DrvFindControl(w, 63));
+        return DrvWaitGone(w, 10000);
+    });
+    EXPECT_FALSE(HandleIsOpen(earlier));
+    EXPECT_EQ(state.token, Fake().lastToken);
+    EXPECT_EQ(state.flag, 1);
+    EndLogon(state.token);
+}
+
+TEST(Logon, PasswordIsWipedAndDomainDefaults)
+{
+    Fake() = FakeLogon();
+    LogonSeams seams;
+    seams.logon = FakeLogonCall;
+    SetLogonSeams(seams);
+    std::string password = "hunter2";
+    void* token = LogonAsUser("u", "", password);
+    EXPECT_EQ(password, "");
+    ASSERT_EQ(Fake().calls.size(), 1u);
+    EXPECT_EQ(Fake().calls[0], "u|.|hunter2");
+    EndLogon(token);
+    SetLogonSeams(LogonSeams());
+    EXPECT_EQ(IsAdministrator(), 1);  // Wine's account is an administrator
+}
+
+}  // namespace
