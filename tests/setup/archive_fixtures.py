@@ -59,7 +59,7 @@ def main(out, stub):
     one = [Entry("c.txt", b"comment test")]
     write_package(os.path.join(out, "comment-max.exe"), one, comment=b"C" * 65513, stub=stub)
     write_package(os.path.join(out, "comment-over.exe"), one, comment=b"C" * 65514, stub=stub)
-    write_package(os.path.join(out, "empty.zip"), [])
+    write_package(os.path.join(out, "empty.exe"), [], stub=stub)
     shutil.copyfile(stub, os.path.join(out, "nopackage.exe"))
 
     with open(os.path.join(out, "stamp"), "w") as f:

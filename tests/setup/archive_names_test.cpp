@@ -79,7 +79,9 @@ TEST(ArchiveNames, PreparesNamesAndRefusesThoseLeavingTheFolder)
     for (const auto& c : cases) {
         std::string name = c.stored;
         EXPECT_EQ(PrepareEntryName(name, c.keepPaths), c.want) << "'" << c.stored << "' keep " << c.keepPaths;
-        if (c.want == kArchiveOk) EXPECT_EQ(name, c.prepared) << "'" << c.stored << "' keep " << c.keepPaths;
+        if (c.want == kArchiveOk) {
+            EXPECT_EQ(name, c.prepared) << "'" << c.stored << "' keep " << c.keepPaths;
+        }
     }
 }
 

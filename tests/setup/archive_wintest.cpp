@@ -102,6 +102,16 @@ std::string Stamp(const SYSTEMTIME& st)
     return buf;
 }
 
+// The tree of a test's folder when names are all that lies in its target
+// folder a\b\target\.
+std::vector<std::string> TreeWithTarget(const std::vector<std::string>& names)
+{
+    std::vector<std::string> all = {"a\\", "a\\b\\", "a\\b\\target\\"};
+    for (const auto& n : names) all.push_back("a\\b\\target\\" + n);
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 // Codes of extracting every entry of the open archive, in order.
 std::vector<int> ExtractAll(const std::string& target, int keepPaths)
 {
@@ -149,15 +159,9 @@ TEST_F(ArchiveTest, ExtractsAPackageAppendedToTheStubWithFoldersAndDates)
     EXPECT_EQ(ArchiveClose(), 0);
 
     const std::string longName(100, 'L');
-    std::vector<std::string> want = {"a.txt", "baddate.txt", "data\\", "data\\x.txt", "docs\\", "docs\\readme.txt",
-                                     "docs\\sub\\", "docs\\sub\\big.bin", "empty.txt", longName};
-    std::sort(want.begin(), want.end());
-    EXPECT_EQ(Tree(root_), [&] {
-        std::vector<std::string> all = {"a\\", "a\\b\\", "a\\b\\target\\"};
-        for (const auto& w : want) all.push_back("a\\b\\target\\" + w);
-        std::sort(all.begin(), all.end());
-        return all;
-    }());
+    EXPECT_EQ(Tree(root_), TreeWithTarget({"a.txt", "baddate.txt", "data\\", "data\\x.txt", "docs\\",
+                                           "docs\\readme.txt", "docs\\sub\\", "docs\\sub\\big.bin", "empty.txt",
+                                           longName}));
     EXPECT_EQ(ReadFile(target_ + "docs\\readme.txt"), "readme\r\n");
     EXPECT_EQ(ReadFile(target_ + "docs\\sub\\big.bin"), ReadFile(Fixture("big.bin")));
     EXPECT_EQ(ReadFile(target_ + "a.txt"), "blanks");
@@ -200,7 +204,9 @@ TEST_F(ArchiveTest, EntryInfoReportsTheTidiedNameCutAtOneHundredBytes)
             EXPECT_EQ(entry.date.minute, 37u);
             EXPECT_EQ(entry.compressionMethod, 0u);
         }
-        if (entry.name == "docs\\sub\\big.bin") EXPECT_EQ(entry.compressionMethod, 8u);
+        if (entry.name == "docs\\sub\\big.bin") {
+            EXPECT_EQ(entry.compressionMethod, 8u);
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"docs\\", "docs\\readme.txt", "docs\\sub\\big.bin", "a.txt",
                                                "C:\\data\\x.txt", "empty.txt", std::string(100, 'L'),
@@ -287,11 +293,7 @@ TEST_F(ArchiveTest, UnsafeNamesWriteNothingOutsideTheTargetAndFail)
         EXPECT_EQ(i, std::size(kUnsafe) + 1);
         ArchiveClose();
 
-        std::sort(want.begin(), want.end());
-        std::vector<std::string> all = {"a\\", "a\\b\\", "a\\b\\target\\"};
-        for (const auto& w : want) all.push_back("a\\b\\target\\" + w);
-        std::sort(all.begin(), all.end());
-        EXPECT_EQ(Tree(root_), all);
+        EXPECT_EQ(Tree(root_), TreeWithTarget(want));
         EXPECT_EQ(ReadFile(target_ + "ok.txt"), "ok");
     }
     for (int n = 1; n <= 10; ++n) {
@@ -323,7 +325,7 @@ TEST_F(ArchiveTest, OpensOnlyWhereAnEndRecordIsFound)
     EXPECT_EQ(ExtractAll(target_, 1), std::vector<int>{kArchiveOk});
     EXPECT_EQ(ReadFile(target_ + "c.txt"), "comment test");
 
-    ASSERT_NE(ArchiveOpen(Fixture("empty.zip")), nullptr);
+    ASSERT_NE(ArchiveOpen(Fixture("empty.exe")), nullptr);  // no entries
     EXPECT_NE(ArchiveFirst(), kArchiveOk);
 
     // A second open replaces the first archive.
