@@ -35,12 +35,6 @@ std::string FolderPart(const std::string& path)
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-std::string FilePart(const std::string& path)
-{
-    std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 std::string WithBackslash(const std::string& folder)
 {
     return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
@@ -52,181 +46,161 @@ std::string ReplaceInstallDir(const std::string& text, const std::string& instal
 }
 
 // One task being performed.
-class Task {
-public:
-    Task(InstallState& state, const SetupIo& io, const std::string& text) : state_(state), io_(io), text_(text) {}
-
-    void Run()
-    {
-        int8_t type = TaskByte(Field(1));
-        switch (type) {
-        case kTaskDesktopLink:
-        case kTaskStartupLink: FileLink(type); break;
-        case kTaskStartMenuLink: StartMenuLink(); break;
-        case kTaskDesktopWebLink:
-        case kTaskStartMenuWebLink: WebLink(type); break;
-        case kTaskFileCopy: FileCopy(); break;
-        case kTaskRegistryString: RegistryString(); break;
-        case kTaskIniEntry: IniEntry(); break;
-        case kTaskLibrary: Library(); break;
-        case kTaskAssociation: Association(); break;
-        default: break;
-        }
-    }
-
-private:
-    std::string Field(int n) const { return TextField(text_, n, '|'); }
-
-    void Done(int type, const std::string& fields) { state_.doneTasks.push_back(std::to_string(type) + "|" + fields); }
-
-    // A drive or network path stays; a text with exactly two "%" has its
-    // placeholders resolved; anything else lies in the installation folder.
-    std::string TwoPercent(const std::string& x) const
-    {
-        if (IsFullPath(x)) return x;
-        if (TextCountChar(x, '%') == 2) return ResolvePlaceholders(io_, x, 1);
-        return state_.installDir + x;
-    }
-
-    // A special folder that is found and exists, else "".
-    std::string ExistingFolder(int code) const
-    {
-        std::string folder = io_.specialFolder(io_.context, code);
-        if (folder.empty() || !io_.folderExists(io_.context, folder)) return std::string();
-        return folder;
-    }
-
-    // Link name, icon and icon index of types 0 to 4.
-    void PrepareLink()
-    {
-        linkName_ = Field(2);
-        if (linkName_.size() < 4 || linkName_.compare(linkName_.size() - 4, 4, ".lnk") != 0) linkName_ += ".lnk";
-        iconIndex_ = TaskByte(Field(4));
-        icon_ = "|";
-        if (iconIndex_ != -1 && !Field(5).empty()) {
-            icon_ = TwoPercent(Field(5));
-            if (!io_.fileExistsNonEmpty(io_.context, icon_)) icon_ = "|";
-        }
-    }
-
-    void MakeLink(const std::string& target, const std::string& linkPath, const std::string& workingFolder,
-                  const std::string& arguments)
-    {
-        io_.createShortcut(io_.context, target, linkPath, workingFolder, arguments, 1, "", 0, icon_, iconIndex_);
-    }
-
-    void ProgramLink(int type, const std::string& linkPath)
-    {
-        const std::string target = TwoPercent(Field(3));
-        MakeLink(target, linkPath, FolderPart(target), Field(6));
-        Done(type, linkPath);
-    }
-
-    // Types 0 (desktop) and 4 (Startup folder).
-    void FileLink(int type)
-    {
-        const std::string folder = ExistingFolder(type == kTaskDesktopLink ? kFolderDesktop : kFolderStartup);
-        if (folder.empty()) return;
-        PrepareLink();
-        ProgramLink(type, folder + linkName_);
-    }
-
-    void StartMenuLink()
-    {
-        if (state_.startMenuDir.empty()) return;
-        PrepareLink();
-        const std::string linkPath = state_.startMenuDir + linkName_;
-        io_.makePath(io_.context, FolderPart(linkPath));
-        ProgramLink(kTaskStartMenuLink, linkPath);
-    }
-
-    // Types 2 (desktop) and 3 (start-menu folder).
-    void WebLink(int type)
-    {
-        const std::string folder =
-            type == kTaskDesktopWebLink ? ExistingFolder(kFolderDesktop) : state_.startMenuDir;
-        if (folder.empty()) return;
-        PrepareLink();
-        if (icon_ == "|") {
-            icon_ = kWebLinkIcon;
-            iconIndex_ = 0;
-        }
-        const std::string linkPath = folder + linkName_;
-        MakeLink(Field(3), linkPath, "", "");
-        Done(type, linkPath);
-    }
-
-    void FileCopy()
-    {
-        std::string target = ReplaceInstallDir(Field(4) + Field(2), state_.installDir);
-        if (!IsFullPath(target)) target = ResolvePlaceholders(io_, target, 1);
-        if (!IsFullPath(target)) return;
-        Done(kTaskFileCopy, target);
-        io_.makePath(io_.context, FolderPart(target));
-        io_.copyOrAskFile(io_.context, state_.setupFolder + Field(3), target);
-    }
-
-    void RegistryString()
-    {
-        const uint32_t root = static_cast<uint32_t>(TaskNumber(Field(2)));
-        const std::string key = Field(3), name = Field(4);
-        if (!IsTaskRootKey(root) || key.empty()) return;
-        io_.regWriteString(io_.context, root, key, name, ReplaceInstallDir(Field(5), state_.installDir));
-        Done(kTaskRegistryString, std::to_string(root) + "|" + key + "|" + name);
-    }
-
-    void IniEntry()
-    {
-        std::string value = ResolvePlaceholders(io_, Field(5), 0);
-        value = ReplaceAll(value, "%StartMenuDir%", state_.startMenuDir);
-        value = ReplaceInstallDir(value, state_.installDir);
-        value = ReplaceAll(value, "%LanguageID%", std::to_string(state_.texts.languageNumber));
-        io_.writeIniString(io_.context, state_.installDir + Field(2), Field(3), Field(4), value);
-    }
-
-    void Library()
-    {
-        const bool programFolder = Field(2).find("%ProgDir%") != std::string::npos;
-        const std::string folder = ReplaceAll(ResolvePlaceholders(io_, Field(2), 0), "%ProgDir%", state_.installDir);
-        const std::string library = folder + Field(3);
-        const std::string system = io_.specialFolder(io_.context, kFolderSystem);
-        if (system.empty() || !IsFullPath(library)) return;
-        if (programFolder)
-            Done(kTaskLibrary, WithBackslash(system) + "|" + library);
-        else
-            io_.copyOrAskFile(io_.context, state_.setupFolder + FilePart(library), library);
-        unsigned long exitCode = 0;
-        if (TaskByte(Field(4)) != 0)
-            io_.startProgram(io_.context, system + "regsvr32.exe", "/S \"" + library + "\"", FolderPart(library),
-                             kProgramWait, &exitCode);
-        else
-            io_.startProgram(io_.context, library, "", FolderPart(library), kProgramWait, &exitCode);
-    }
-
-    void Association()
-    {
-        const std::string program = state_.installDir + Field(2);
-        const std::string extension = Field(3);
-        if (extension.empty() || FilePart(program).empty()) return;
-        const int8_t iconIndex = TaskByte(Field(5));
-        const std::string icon = TwoPercent(Field(6));
-        std::string iconText;
-        if (iconIndex != -1 && io_.fileExistsNonEmpty(io_.context, icon) == 1)
-            iconText = icon + "," + std::to_string(iconIndex);
-        if (Field(7) == "1") {
-            const std::string text = ReplaceAll(state_.texts.slot[44], "$Extension", "*." + extension) + "  ";
-            if (io_.messageBox(io_.context, state_.texts.slot[43], text, kBoxQuestionYesNo) != kAnswerYes) return;
-        }
-        AssociateExtension(io_, extension, Field(4), program, iconText);
-        Done(kTaskAssociation, extension + "|" + FilePart(program));
-    }
-
-    InstallState& state_;
-    const SetupIo& io_;
-    const std::string& text_;
-    std::string linkName_, icon_;
-    int8_t iconIndex_ = 0;
+struct TaskRun {
+    InstallState& state;
+    const SetupIo& io;
+    const std::string& text;
+    std::string linkName, icon;  // of types 0 to 4
+    int8_t iconIndex = 0;
 };
+
+std::string Field(const TaskRun& t, int n) { return TextField(t.text, n, '|'); }
+
+void Done(TaskRun& t, int type, const std::string& fields)
+{
+    t.state.doneTasks.push_back(std::to_string(type) + "|" + fields);
+}
+
+// A drive or network path stays; a text with exactly two "%" has its
+// placeholders resolved; anything else lies in the installation folder.
+std::string TwoPercent(const TaskRun& t, const std::string& x)
+{
+    if (IsFullPath(x)) return x;
+    if (TextCountChar(x, '%') == 2) return ResolvePlaceholders(t.io, x, 1);
+    return t.state.installDir + x;
+}
+
+// A special folder that is found and exists, else "".
+std::string ExistingFolder(const TaskRun& t, int code)
+{
+    std::string folder = t.io.specialFolder(t.io.context, code);
+    if (folder.empty() || !t.io.folderExists(t.io.context, folder)) return std::string();
+    return folder;
+}
+
+// Link name, icon and icon index of types 0 to 4.
+void PrepareLink(TaskRun& t)
+{
+    t.linkName = Field(t, 2);
+    if (t.linkName.size() < 4 || t.linkName.compare(t.linkName.size() - 4, 4, ".lnk") != 0) t.linkName += ".lnk";
+    t.iconIndex = TaskByte(Field(t, 4));
+    t.icon = "|";
+    if (t.iconIndex != -1 && !Field(t, 5).empty()) {
+        t.icon = TwoPercent(t, Field(t, 5));
+        if (!t.io.fileExistsNonEmpty(t.io.context, t.icon)) t.icon = "|";
+    }
+}
+
+void MakeLink(TaskRun& t, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
+              const std::string& arguments)
+{
+    t.io.createShortcut(t.io.context, target, linkPath, workingFolder, arguments, 1, "", 0, t.icon, t.iconIndex);
+}
+
+void ProgramLink(TaskRun& t, int type, const std::string& linkPath)
+{
+    const std::string target = TwoPercent(t, Field(t, 3));
+    MakeLink(t, target, linkPath, FolderPart(target), Field(t, 6));
+    Done(t, type, linkPath);
+}
+
+// Types 0 (desktop) and 4 (Startup folder).
+void FileLink(TaskRun& t, int type)
+{
+    const std::string folder = ExistingFolder(t, type == kTaskDesktopLink ? kFolderDesktop : kFolderStartup);
+    if (folder.empty()) return;
+    PrepareLink(t);
+    ProgramLink(t, type, folder + t.linkName);
+}
+
+void StartMenuLink(TaskRun& t)
+{
+    if (t.state.startMenuDir.empty()) return;
+    PrepareLink(t);
+    const std::string linkPath = t.state.startMenuDir + t.linkName;
+    t.io.makePath(t.io.context, FolderPart(linkPath));
+    ProgramLink(t, kTaskStartMenuLink, linkPath);
+}
+
+// Types 2 (desktop) and 3 (start-menu folder).
+void WebLink(TaskRun& t, int type)
+{
+    const std::string folder = type == kTaskDesktopWebLink ? ExistingFolder(t, kFolderDesktop) : t.state.startMenuDir;
+    if (folder.empty()) return;
+    PrepareLink(t);
+    if (t.icon == "|") {
+        t.icon = kWebLinkIcon;
+        t.iconIndex = 0;
+    }
+    const std::string linkPath = folder + t.linkName;
+    MakeLink(t, Field(t, 3), linkPath, "", "");
+    Done(t, type, linkPath);
+}
+
+void FileCopy(TaskRun& t)
+{
+    std::string target = ReplaceInstallDir(Field(t, 4) + Field(t, 2), t.state.installDir);
+    if (!IsFullPath(target)) target = ResolvePlaceholders(t.io, target, 1);
+    if (!IsFullPath(target)) return;
+    Done(t, kTaskFileCopy, target);
+    t.io.makePath(t.io.context, FolderPart(target));
+    t.io.copyOrAskFile(t.io.context, t.state.setupFolder + Field(t, 3), target);
+}
+
+void RegistryString(TaskRun& t)
+{
+    const uint32_t root = static_cast<uint32_t>(TaskNumber(Field(t, 2)));
+    const std::string key = Field(t, 3), name = Field(t, 4);
+    if (!IsTaskRootKey(root) || key.empty()) return;
+    t.io.regWriteString(t.io.context, root, key, name, ReplaceInstallDir(Field(t, 5), t.state.installDir));
+    Done(t, kTaskRegistryString, std::to_string(root) + "|" + key + "|" + name);
+}
+
+void IniEntry(TaskRun& t)
+{
+    std::string value = ResolvePlaceholders(t.io, Field(t, 5), 0);
+    value = ReplaceAll(value, "%StartMenuDir%", t.state.startMenuDir);
+    value = ReplaceInstallDir(value, t.state.installDir);
+    value = ReplaceAll(value, "%LanguageID%", std::to_string(t.state.texts.languageNumber));
+    t.io.writeIniString(t.io.context, t.state.installDir + Field(t, 2), Field(t, 3), Field(t, 4), value);
+}
+
+void Library(TaskRun& t)
+{
+    const bool programFolder = Field(t, 2).find("%ProgDir%") != std::string::npos;
+    const std::string folder = ReplaceAll(ResolvePlaceholders(t.io, Field(t, 2), 0), "%ProgDir%", t.state.installDir);
+    const std::string library = folder + Field(t, 3);
+    const std::string system = t.io.specialFolder(t.io.context, kFolderSystem);
+    if (system.empty() || !IsFullPath(library)) return;
+    if (programFolder)
+        Done(t, kTaskLibrary, WithBackslash(system) + "|" + library);
+    else
+        t.io.copyOrAskFile(t.io.context, t.state.setupFolder + FileNamePart(library), library);
+    unsigned long exitCode = 0;
+    if (TaskByte(Field(t, 4)) != 0)
+        t.io.startProgram(t.io.context, system + "regsvr32.exe", "/S \"" + library + "\"", FolderPart(library),
+                          kProgramWait, &exitCode);
+    else
+        t.io.startProgram(t.io.context, library, "", FolderPart(library), kProgramWait, &exitCode);
+}
+
+void Association(TaskRun& t)
+{
+    const std::string program = t.state.installDir + Field(t, 2);
+    const std::string extension = Field(t, 3);
+    if (extension.empty() || FileNamePart(program).empty()) return;
+    const int8_t iconIndex = TaskByte(Field(t, 5));
+    const std::string icon = TwoPercent(t, Field(t, 6));
+    std::string iconText;
+    if (iconIndex != -1 && t.io.fileExistsNonEmpty(t.io.context, icon) == 1)
+        iconText = icon + "," + std::to_string(iconIndex);
+    if (Field(t, 7) == "1") {
+        const std::string question = ReplaceAll(t.state.texts.slot[44], "$Extension", "*." + extension) + "  ";
+        if (t.io.messageBox(t.io.context, t.state.texts.slot[43], question, kBoxQuestionYesNo) != kAnswerYes) return;
+    }
+    AssociateExtension(t.io, extension, Field(t, 4), program, iconText);
+    Done(t, kTaskAssociation, extension + "|" + FileNamePart(program));
+}
 
 }  // namespace
 
@@ -296,7 +270,21 @@ int AssociateExtension(const SetupIo& io, const std::string& extension, const st
 
 void RunUserTask(InstallState& state, const SetupIo& io, const std::string& task)
 {
-    Task(state, io, task).Run();
+    TaskRun t{state, io, task, std::string(), std::string(), 0};
+    const int8_t type = TaskByte(Field(t, 1));
+    switch (type) {
+    case kTaskDesktopLink:
+    case kTaskStartupLink: FileLink(t, type); break;
+    case kTaskStartMenuLink: StartMenuLink(t); break;
+    case kTaskDesktopWebLink:
+    case kTaskStartMenuWebLink: WebLink(t, type); break;
+    case kTaskFileCopy: FileCopy(t); break;
+    case kTaskRegistryString: RegistryString(t); break;
+    case kTaskIniEntry: IniEntry(t); break;
+    case kTaskLibrary: Library(t); break;
+    case kTaskAssociation: Association(t); break;
+    default: break;  // 7 and every other type: nothing
+    }
 }
 
 int RunUserTasks(InstallState& state, const SetupIo& io)

@@ -54,10 +54,10 @@ AssocEntry EntryOf(const AssocRow& row, const std::string& extension, const std:
 
 }  // namespace
 
-std::string AssociationAppName(const std::string& programPath)
+std::string FileNamePart(const std::string& path)
 {
-    std::size_t cut = programPath.find_last_of("\\/");
-    return cut == std::string::npos ? programPath : programPath.substr(cut + 1);
+    std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 std::string AssociationOpenCommand(const std::string& programPath)
@@ -69,7 +69,7 @@ std::vector<AssocEntry> AssociationWrites(bool applicationsLayout, const std::st
                                           const std::string& description, const std::string& programPath,
                                           const std::string& iconText)
 {
-    const std::string app = AssociationAppName(programPath);
+    const std::string app = FileNamePart(programPath);
     std::vector<const AssocRow*> rows;
     for (const AssocRow& row : kRows)
         if (row.applications == applicationsLayout && row.writeStep != 0) rows.push_back(&row);

@@ -32,8 +32,9 @@ struct AssocEntry {
     bool removeValue;       // removal: the value first, then the key; else the key alone
 };
 
-// The application name of a program path: what follows its last "\" or "/".
-std::string AssociationAppName(const std::string& programPath);
+// The file-name part of a path: what follows its last "\" or "/" (all of it
+// when it has none). Of a program path it is the application name.
+std::string FileNamePart(const std::string& path);
 // The open command of a program path.
 std::string AssociationOpenCommand(const std::string& programPath);
 

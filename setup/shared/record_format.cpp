@@ -33,8 +33,8 @@ void ReadTasks(UninstallRecord& record)
     }
     if (PrefReadString(kRecordTaskNumber, kMissing) != kMissing) --keyLines;
     long found = 0;
-    for (long i = 1; i <= record.taskNumber && found < keyLines; ++i) {
-        std::string v = PrefReadString(RecordTaskKey(i), kMissing);
+    for (long long i = 1; i <= record.taskNumber && found < keyLines; ++i) {
+        std::string v = PrefReadString(RecordTaskKey(static_cast<long>(i)), kMissing);
         if (v == kMissing) continue;
         ++found;
         if (!v.empty()) record.tasks.push_back(v);
