@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "logon.h"
@@ -29,6 +30,9 @@ struct InstallState {
     std::string startMenuDir;  // full path of the start-menu folder, or ""
     StartMenuLinks startMenuLinks;
     std::string desktopLink;   // path of the desktop link made, or ""
+    // The done-records of the user tasks, in the order they ran (RunUserTasks
+    // fills it, WriteUninstallRecord writes it out).
+    std::vector<std::string> doneTasks;
     std::string author, email, date;
 
     int cancelled = 0;         // the wizard's Cancel was pressed

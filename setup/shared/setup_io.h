@@ -68,6 +68,26 @@ struct SetupIo {
 
     // The system's restart prompt.
     void (*promptReboot)(void* context) = nullptr;
+
+    // User tasks.
+    // A shell link with the nine arguments of CreateShortcut: 1 when the link
+    // object was made (the save was asked for), 0 when not. iconPath "|" =
+    // the target's own icon; iconIndex -1 = 0.
+    int (*createShortcut)(void* context, const std::string& target, const std::string& linkPath,
+                          const std::string& workingFolder, const std::string& arguments, int32_t showState,
+                          const std::string& description, int32_t hotkey, const std::string& iconPath,
+                          int32_t iconIndex) = nullptr;
+    // Copies source to target; asks first (the file-version window) when the
+    // target exists. 1 copied or tried, 0 declined or the window failed.
+    int (*copyOrAskFile)(void* context, const std::string& source, const std::string& target) = nullptr;
+    // Sets key = value in group ("" = no group) of the INI file, created when
+    // missing; 1 written, 0 when the file is left alone (UTF-16 or binary,
+    // see WriteIniEntry) or cannot be written.
+    int (*writeIniString)(void* context, const std::string& file, const std::string& group, const std::string& key,
+                          const std::string& value) = nullptr;
+    // The Windows version test: (GetVersion() & 0x00FF0000) != 0 gives 1
+    // (the Applications layout of file associations), else 0.
+    int (*windowsVersionTest)(void* context) = nullptr;
 };
 
 // The table that the programs use: every member calls the real module.

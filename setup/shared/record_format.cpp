@@ -1,0 +1,77 @@
+#include "record_format.h"
+
+#include "pref.h"
+
+namespace {
+
+// No value can hold a line end, so this default tells a missing key from an
+// empty one.
+const std::string kMissing = "\n";
+
+void ReadText(const char* key, std::string& into)
+{
+    std::string v = PrefReadString(key, kMissing);
+    if (v != kMissing) into = v;
+}
+
+void ReadGroupValues(const char* group, std::vector<std::string>& into)
+{
+    if (!PrefSelectGroup(group) || !PrefFirstKey()) return;
+    while (PrefNextKey()) into.push_back(PrefKeyValue());
+}
+
+// The done-records Task1 ... Task<number>. The walk stops early once every
+// key line of the group has been found, so a large Number costs only as many
+// look-ups as the record has task keys.
+void ReadTasks(UninstallRecord& record)
+{
+    if (!PrefSelectGroup(kRecordUserTask)) return;
+    record.taskNumber = PrefReadLong(kRecordTaskNumber, record.taskNumber);
+    long keyLines = 0;
+    if (PrefFirstKey()) {
+        while (PrefNextKey()) ++keyLines;
+    }
+    if (PrefReadString(kRecordTaskNumber, kMissing) != kMissing) --keyLines;
+    long found = 0;
+    for (long long i = 1; i <= record.taskNumber && found < keyLines; ++i) {
+        std::string v = PrefReadString(RecordTaskKey(static_cast<long>(i)), kMissing);
+        if (v == kMissing) continue;
+        ++found;
+        if (!v.empty()) record.tasks.push_back(v);
+    }
+}
+
+}  // namespace
+
+int ReadUninstallRecord(const std::string& path, UninstallRecord& record)
+{
+    if (!PrefOpen(path)) {
+        PrefClose();
+        return 0;
+    }
+    if (PrefSelectGroup(kRecordSettings)) {
+        ReadText(kRecordProgDir, record.progDir);
+        ReadText(kRecordProgExe, record.progExe);
+        ReadText(kRecordGuid, record.guid);
+        ReadText(kRecordProgLink, record.progLink);
+        ReadText(kRecordStartMenuDir, record.startMenu);
+        ReadText(kRecordDesktopIcon, record.desktopIcon);
+        record.loginAdmin = PrefReadLong(kRecordLoginAdmin, record.loginAdmin);
+        ReadText(kRecordProgName, record.progName);
+        ReadText(kRecordVersion, record.version);
+        ReadText(kRecordMutexString, record.mutexString);
+        record.script = PrefReadLong(kRecordScript, record.script);
+        record.noDelAll = PrefReadLong(kRecordNoDelAll, record.noDelAll);
+    }
+    if (PrefSelectGroup(kRecordLanguage)) {
+        for (int i = 0; i < kRecordLanguageKeys; ++i) ReadText(kRecordLanguageTable[i].key, record.language[i]);
+    }
+    if (PrefSelectGroup(kRecordStartMenu)) {
+        for (int i = 0; i < kRecordStartMenuKeys; ++i) ReadText(kRecordStartMenuTable[i], record.startMenuLinks[i]);
+    }
+    ReadTasks(record);
+    ReadGroupValues(kRecordFiles, record.files);
+    ReadGroupValues(kRecordDirs, record.dirs);
+    PrefClose();
+    return 1;
+}
