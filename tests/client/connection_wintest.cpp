@@ -167,6 +167,42 @@ TEST_F(ChatWindowTest, HistoryReaderShowsAFileAndClosesOnADamagedOne)
     std::remove(bad.c_str());
 }
 
+// Texts from a server or a file that begin like rich text are shown byte for
+// byte: the wrap field, the chat output and the history reader take them as
+// plain text.
+TEST_F(ChatWindowTest, TextsThatLookLikeRichTextAreShownAsTheyCame)
+{
+    const std::string texts[] = {
+        "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1 Boese}",
+        "{\\urtf1 x}",
+        "{\\rtf",
+    };
+    HWND output = ControlHandle(kChatOutput);
+    for (const std::string& text : texts) {
+        SetControlText(kChatOutput, "");
+        g_connection.outputLines = 0;
+        ShowIncomingMessage("Bob", text);
+        EXPECT_EQ(GetControlText(kWrapField), text);
+        ASSERT_EQ(LineCount(output), 2) << text;
+        EXPECT_EQ(LineFormat(output, 1).text, "  " + text);
+
+        AppendChatLines({JoinLine(text)});
+        EXPECT_EQ(LineFormat(output, 2).text, text + " ist dem Chatroom beigetreten.");
+        EXPECT_EQ(LineFormat(output, 2).colour, static_cast<COLORREF>(kPink));
+
+        const std::string file = "parlin-reader-rtf.his";
+        const std::string transcript = text + "\r\nZeile 2";
+        ASSERT_TRUE(PackCreate(file));
+        ASSERT_TRUE(PackAddMemory(transcript.data(), static_cast<long>(transcript.size()), 4));
+        PackClose();
+        OpenHistoryReader(file);
+        ASSERT_TRUE(IsClientWindowOpen(kHistoryReader));
+        EXPECT_EQ(GetControlText(kHistoryText), transcript);
+        CloseClientWindow(kHistoryReader);
+        std::remove(file.c_str());
+    }
+}
+
 struct DialogAnswer {
     const char* title;
     const char* typed;  // nullptr: keep the preset
