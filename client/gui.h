@@ -117,6 +117,8 @@ int GetFocusedControl();
 // Drop-down lists and report lists.
 void AddControlItem(int control, const std::string& text, int image = -1);
 void ClearControlItems(int control);
+// Removes item n (from 0); nothing happens when there is none.
+void DeleteControlItem(int control, int item);
 int CountControlItems(int control);
 std::string GetControlItemText(int control, int item);
 

@@ -797,6 +797,13 @@ void ClearControlItems(int control) {
     if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEALLITEMS, 0, 0);
 }
 
+void DeleteControlItem(int control, int item) {
+    HWND h = ControlHandle(control);
+    if (!h || item < 0 || item >= CountControlItems(control)) return;
+    if (g_gui.controls[control].kind == kKindDropDown) SendMessageA(h, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
+    if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEITEM, static_cast<WPARAM>(item), 0);
+}
+
 int CountControlItems(int control) {
     HWND h = ControlHandle(control);
     if (!h) return 0;

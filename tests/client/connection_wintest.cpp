@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -187,7 +188,10 @@ TEST_F(ChatWindowTest, TextsThatLookLikeRichTextAreShownAsTheyCame)
         EXPECT_EQ(LineFormat(output, 1).text, "  " + text);
 
         AppendChatLines({JoinLine(text)});
-        EXPECT_EQ(LineFormat(output, 2).text, text + " ist dem Chatroom beigetreten.");
+        const std::string shown = GetControlText(kChatOutput);
+        const std::string joined = "\r\n" + text + " ist dem Chatroom beigetreten.";
+        EXPECT_EQ(shown.compare(shown.size() - std::min(shown.size(), joined.size()), joined.size(), joined), 0)
+            << shown;
         EXPECT_EQ(LineFormat(output, 2).colour, static_cast<COLORREF>(kPink));
 
         const std::string file = "parlin-reader-rtf.his";
@@ -201,6 +205,49 @@ TEST_F(ChatWindowTest, TextsThatLookLikeRichTextAreShownAsTheyCame)
         CloseClientWindow(kHistoryReader);
         std::remove(file.c_str());
     }
+}
+
+std::vector<std::string> OnlineListItems()
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < CountControlItems(kOnlineList); ++i) items.push_back(GetControlItemText(kOnlineList, i));
+    return items;
+}
+
+// The online list shows exactly the online nicknames after every join and
+// leave, though only what changed is added or removed.
+TEST_F(ChatWindowTest, OnlineListFollowsEveryJoinAndLeave)
+{
+    using Names = std::vector<std::string>;
+    g_connection.connected = 1;
+    g_connection.activeNickname = "Kai";
+    EXPECT_EQ(OnlineListItems(), Names{"[Keiner Online]"});
+    const struct { const char* text; Names online; } steps[] = {
+        {"\\information 1.2.3.4 PC 6571 Verbunden Bob Anna\x7fLena Bob Kai ", {"Bob", "Anna Lena", "Bob", "Kai"}},
+        {"\\connected Eve", {"Bob", "Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\disconnected Bob", {"Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\disconnected Nobody", {"Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\connected Bob", {"Anna Lena", "Bob", "Kai", "Eve", "Bob"}},
+        {"\\disconnected Eve", {"Anna Lena", "Bob", "Kai", "Bob"}},
+        {"\\information 1.2.3.4 PC 6571 Verbunden Uwe ", {"Anna Lena", "Bob", "Kai", "Bob", "Uwe"}},
+        {"\\disconnected Anna\x7fLena", {"Bob", "Kai", "Bob", "Uwe"}},
+    };
+    for (const auto& step : steps) {
+        HandleServerText(step.text);
+        EXPECT_EQ(g_connection.onlineNicknames, step.online) << step.text;
+        EXPECT_EQ(OnlineListItems(), step.online) << step.text;
+    }
+    for (const char* text : {"\\disconnected Bob", "\\disconnected Kai", "\\disconnected Bob", "\\disconnected Uwe"})
+        HandleServerText(text);
+    EXPECT_EQ(OnlineListItems(), Names{});  // nobody left: the list stays empty
+
+    // Offline shows the placeholder; the next connection's list replaces it.
+    GoOffline();
+    EXPECT_EQ(OnlineListItems(), Names{"[Keiner Online]"});
+    g_connection.connected = 1;
+    HandleServerText("\\information 1.2.3.4 PC 6571 Verbunden Kai ");
+    EXPECT_EQ(OnlineListItems(), Names{"Kai"});
+    GoOffline();
 }
 
 struct DialogAnswer {
