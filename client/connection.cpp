@@ -113,7 +113,10 @@ ServerMessageEffect ApplyServerMessage(std::string_view text, int now)
         effect.nickname = ChatShownNickname(ChatField(text, 2));
         std::vector<std::string>& online = g_connection.onlineNicknames;
         auto found = std::find(online.begin(), online.end(), effect.nickname);
-        if (found != online.end()) online.erase(found);
+        if (found != online.end()) {
+            effect.removedNickname = static_cast<int>(found - online.begin());
+            online.erase(found);
+        }
         effect.lines.push_back(LeaveLine(effect.nickname));
         effect.sound = kSoundUserLeft;
         g_history.entries.push_back(DisconnectedEntry(effect.nickname, HistoryTime(now)));

@@ -18,6 +18,10 @@ struct ConnectionState {
     std::string activeNickname;                // nickname of the current connection
     std::string reportedStatus;                // status text of the last \information
     std::vector<std::string> onlineNicknames;  // as the server announced them, blanks restored
+    // How many of the online nicknames the online list control shows, in
+    // order, as its only items; -1 when it shows something else (at start
+    // and after going offline: "[Keiner Online]").
+    int shownNicknames = -1;
     int outputLines = 0;                       // lines appended to the chat output so far
 };
 extern ConnectionState g_connection;
@@ -66,6 +70,7 @@ struct ServerMessageEffect {
     std::string text;              // Incoming: the chat text
     std::vector<ChatLine> lines;   // lines to append (ServerOffline: after GoOffline)
     int sound = -1;                // sound event to play afterwards, -1 none
+    int removedNickname = -1;      // Disconnected: position of the online nickname removed, -1 none
 };
 
 // Takes apart one received text and applies it to the state; now is the
@@ -98,14 +103,19 @@ constexpr const char* kStatusOffline = "Nicht verbunden";
 int ConnectToServer(const std::string& serverId);
 // Handles one receive from the server connection.
 void HandleServerMessage();
+// Handles one received text as HandleServerMessage does.
+void HandleServerText(const std::string& text);
 // Sends the input field's text as a chat message.
 void SendChatMessage();
 // Shows the input field's text as the user's own message and empties the field.
 void EchoOwnMessage();
 // Shows a received chat message, wrapped as the input field would wrap it.
 void ShowIncomingMessage(const std::string& nickname, const std::string& text);
-// The online list shows the online nicknames.
+// The online list shows the online nicknames. Only what changed since the
+// last refresh is added to the control (removals: ForgetShownNickname).
 void RefreshOnlineList();
+// The online nickname at position index was removed: so is its item.
+void ForgetShownNickname(int index);
 // Goes offline: the history file of the connection is written.
 void GoOffline();
 // The connection window's change button: takes the new server and connects.

@@ -75,7 +75,11 @@ int ConnectToServer(const std::string& serverId)
 
 void HandleServerMessage()
 {
-    const std::string text = NetReceive(g_connection.server);
+    HandleServerText(NetReceive(g_connection.server));
+}
+
+void HandleServerText(const std::string& text)
+{
     ServerMessageEffect effect = ApplyServerMessage(text, DateNow());
     switch (effect.kind) {
     case ServerMessageEffect::Incoming:
@@ -92,6 +96,7 @@ void HandleServerMessage()
         break;
     case ServerMessageEffect::Disconnected:
         AppendChatLines(effect.lines);
+        ForgetShownNickname(effect.removedNickname);
         RefreshOnlineList();
         break;
     case ServerMessageEffect::ServerOffline:
@@ -135,14 +140,28 @@ void ShowIncomingMessage(const std::string& nickname, const std::string& text)
 
 void RefreshOnlineList()
 {
-    ClearControlItems(kOnlineList);
-    for (const std::string& nickname : g_connection.onlineNicknames) AddControlItem(kOnlineList, nickname, kIconOk);
+    const std::vector<std::string>& online = g_connection.onlineNicknames;
+    int& shown = g_connection.shownNicknames;
+    if (shown < 0 || shown > static_cast<int>(online.size())) {
+        ClearControlItems(kOnlineList);
+        shown = 0;
+    }
+    for (; shown < static_cast<int>(online.size()); ++shown) AddControlItem(kOnlineList, online[shown], kIconOk);
+}
+
+void ForgetShownNickname(int index)
+{
+    int& shown = g_connection.shownNicknames;
+    if (index < 0 || index >= shown) return;
+    DeleteControlItem(kOnlineList, index);
+    --shown;
 }
 
 void GoOffline()
 {
     ClearControlItems(kOnlineList);
     AddControlItem(kOnlineList, "[Keiner Online]", kIconNobody);
+    g_connection.shownNicknames = -1;
     EndConnection(DateNow());
     if (IsClientWindowOpen(kConnectionWindow)) WriteValueLines();
     SetStatusBar(false);

@@ -90,9 +90,10 @@ int ControlExists(int control);
 void FreeControl(int control);
 int ControlKindOf(int control);
 
+// A rich-text control takes the text as plain text, never as rich text.
 void SetControlText(int control, const std::string& text);
 std::string GetControlText(int control);
-// Rich text: append text at the end (no formatting change).
+// Rich text: append text at the end as plain text (no formatting change).
 void AppendControlText(int control, const std::string& text);
 // Rich text and text fields: number of lines and the text of line n (from 0).
 int GetControlLineCount(int control);
@@ -116,6 +117,8 @@ int GetFocusedControl();
 // Drop-down lists and report lists.
 void AddControlItem(int control, const std::string& text, int image = -1);
 void ClearControlItems(int control);
+// Removes item n (from 0); nothing happens when there is none.
+void DeleteControlItem(int control, int item);
 int CountControlItems(int control);
 std::string GetControlItemText(int control, int item);
 

@@ -189,6 +189,33 @@ int ListImageIndex(ControlSlot& s, int image) {
     return index;
 }
 
+// Text from outside goes into a rich edit control as plain text only: the
+// control's own text setters read a text that begins with "{\rtf" as rich
+// text. Stream-in with SF_TEXT never does; the text ends at its first NUL,
+// as a window text would. selection: replace the selection, else everything.
+struct PlainTextSource {
+    const char* next;
+    size_t left;
+};
+
+DWORD CALLBACK ReadPlainText(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
+    PlainTextSource* src = reinterpret_cast<PlainTextSource*>(cookie);
+    size_t n = std::min(src->left, static_cast<size_t>(want > 0 ? want : 0));
+    memcpy(buf, src->next, n);
+    src->next += n;
+    src->left -= n;
+    *got = static_cast<LONG>(n);
+    return 0;
+}
+
+void StreamPlainText(HWND rich, const std::string& text, bool selection) {
+    PlainTextSource src = {text.c_str(), strlen(text.c_str())};
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
+    stream.pfnCallback = ReadPlainText;
+    SendMessageA(rich, EM_STREAMIN, SF_TEXT | (selection ? SFF_SELECTION : 0), reinterpret_cast<LPARAM>(&stream));
+}
+
 std::string RawText(HWND h) {
     int len = GetWindowTextLengthA(h);
     std::string text(static_cast<size_t>(len) + 1, '\0');
@@ -590,6 +617,10 @@ void SetControlText(int control, const std::string& text) {
         SendMessageA(h, IPM_SETADDRESS, 0, MAKEIPADDRESS(part[0], part[1], part[2], part[3]));
         return;
     }
+    if (g_gui.controls[control].kind == kKindRichText) {
+        StreamPlainText(h, text, false);
+        return;
+    }
     SetWindowTextA(h, text.c_str());
 }
 
@@ -608,16 +639,17 @@ std::string GetControlText(int control) {
 void AppendControlText(int control, const std::string& text) {
     HWND h = ControlHandle(control);
     if (!h) return;
-    LRESULT end = SendMessageA(h, WM_GETTEXTLENGTH, 0, 0);
     if (g_gui.controls[control].kind == kKindRichText) {
         // Inside the control a line break is one character.
         GETTEXTLENGTHEX q = {GTL_NUMCHARS, CP_ACP};
-        end = SendMessageA(h, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0);
-        CHARRANGE at = {static_cast<LONG>(end), static_cast<LONG>(end)};
+        LONG end = static_cast<LONG>(SendMessageA(h, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&q), 0));
+        CHARRANGE at = {end, end};
         SendMessageA(h, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
-    } else {
-        SendMessageA(h, EM_SETSEL, static_cast<WPARAM>(end), end);
+        StreamPlainText(h, text, true);
+        return;
     }
+    LRESULT end = SendMessageA(h, WM_GETTEXTLENGTH, 0, 0);
+    SendMessageA(h, EM_SETSEL, static_cast<WPARAM>(end), end);
     SendMessageA(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
@@ -763,6 +795,13 @@ void ClearControlItems(int control) {
     if (!h) return;
     if (g_gui.controls[control].kind == kKindDropDown) SendMessageA(h, CB_RESETCONTENT, 0, 0);
     if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEALLITEMS, 0, 0);
+}
+
+void DeleteControlItem(int control, int item) {
+    HWND h = ControlHandle(control);
+    if (!h || item < 0 || item >= CountControlItems(control)) return;
+    if (g_gui.controls[control].kind == kKindDropDown) SendMessageA(h, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
+    if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEITEM, static_cast<WPARAM>(item), 0);
 }
 
 int CountControlItems(int control) {

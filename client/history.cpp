@@ -1,6 +1,5 @@
 #include "history.h"
 
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -127,17 +126,14 @@ bool WriteHistoryFile()
     HistoryState& h = g_history;
     const std::string name = HistoryFileName(h.joinDate, h.joinTime);
     const std::string unpackName = name + "unpack";
-    bool written = false;
-    SysFile unpack = SysFileOpen(unpackName, SysOpen::Create);
-    if (unpack) {
-        const std::string text = TranscriptText(h.joinDate, h.joinTime, h.leaveTime, h.entries);
-        SysFileWrite(unpack.get(), text.data(), text.size());
-        unpack.reset();
-        written = PackCreate(name) && PackAddFile(unpackName, 4);
-        PackClose();
-        // Without a packed copy the unpack file stays as the only transcript.
-        if (written) std::remove(unpackName.c_str());
-    }
+    const std::string text = TranscriptText(h.joinDate, h.joinTime, h.leaveTime, h.entries);
+    // Both files are put in place only when complete (no History folder: no
+    // file at all). The packed one is made from the transcript itself, so a
+    // failed plain copy cannot shorten it; the plain copy is deleted only
+    // once the packed one is in place, and otherwise stays as the only one.
+    const bool plain = SysWriteFileReplacing(unpackName, text.data(), text.size());
+    const bool written = PackWriteFile(name, text.data(), static_cast<long>(text.size()), 4) != 0;
+    if (written && plain) SysFileRemove(unpackName);
     h.entries.clear();
     return written;
 }

@@ -42,7 +42,9 @@ std::string TranscriptText(int joinDate, int joinTime, int leaveTime,
 
 // Writes the history file of the connection that g_history describes (when
 // the folder History exists) and empties the list of entries in every case.
-// True when the history file was written.
+// True when the history file was written. Each file is written under a
+// temporary name first: a failed write leaves an older file of the same name
+// as it was, and the plain copy stays when the packed one failed.
 bool WriteHistoryFile();
 
 // The file part of a name: the text after its last "\" or "/", a leading

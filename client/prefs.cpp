@@ -1,6 +1,6 @@
 #include "prefs.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <vector>
 
 #include "pack.h"
@@ -48,6 +48,7 @@ struct PrefItem {
     bool number;
     long value;          // numbers
     std::string text;    // texts, already scrambled
+    bool reported;       // server data of the last \information, not the user's own
 };
 
 // A scrambled text as it can stand in a value: the preference reader ends a
@@ -64,88 +65,105 @@ std::string StoredText(const std::string& text)
 std::vector<PrefItem> PreferenceItems(const ClientSettings& s)
 {
     return {
-        {"", "AutoConnect", true, s.autoConnect, {}},
-        {"", "ConnectionMode", true, s.connectionMode, {}},
-        {"Sound", "Use", true, s.soundUse, {}},
-        {"Sound", "Mode", true, s.soundPattern, {}},
-        {"Password", "Use", true, s.passwordUse, {}},
-        {"Password", "PIN", false, 0, StoredText(s.password)},
-        {"Password", "Question", false, 0, StoredText(s.question)},
-        {"Password", "Answer", false, 0, StoredText(s.answer)},
-        {"Names", "Nick", false, 0, StoredText(s.nick)},
-        {"Names", "ID", false, 0, StoredText(s.serverId)},
-        {"Names", "Server", false, 0, StoredText(s.reportedServer)},
-        {"Names", "Port", false, 0, StoredText(s.reportedPort)},
-        {"Names", "IP", false, 0, StoredText(s.reportedIp)},
+        {"", "AutoConnect", true, s.autoConnect, {}, false},
+        {"", "ConnectionMode", true, s.connectionMode, {}, false},
+        {"Sound", "Use", true, s.soundUse, {}, false},
+        {"Sound", "Mode", true, s.soundPattern, {}, false},
+        {"Password", "Use", true, s.passwordUse, {}, false},
+        {"Password", "PIN", false, 0, StoredText(s.password), false},
+        {"Password", "Question", false, 0, StoredText(s.question), false},
+        {"Password", "Answer", false, 0, StoredText(s.answer), false},
+        {"Names", "Nick", false, 0, StoredText(s.nick), false},
+        {"Names", "ID", false, 0, StoredText(s.serverId), false},
+        {"Names", "Server", false, 0, StoredText(s.reportedServer), true},
+        {"Names", "Port", false, 0, StoredText(s.reportedPort), true},
+        {"Names", "IP", false, 0, StoredText(s.reportedIp), true},
     };
 }
 
-std::string NumberText(long value)
+// The preference text of the items as the preference writer lays it out.
+std::string ItemsText(const std::vector<PrefItem>& items)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(value));
-    return buf;
+    PrefOpenText("");
+    std::string group;
+    for (const PrefItem& item : items) {
+        if (group != item.group) {
+            group = item.group;
+            PrefSelectGroup(group);
+        }
+        if (item.number) PrefWriteLong(item.key, item.value);
+        else PrefWriteString(item.key, item.text);
+    }
+    std::string text = PrefText();
+    PrefClose();
+    return text;
 }
 
-// The whole content of a file, or false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string* out)
+// preferences.prefs as a pack file with one entry at level 0 that holds the
+// text followed by NUL bytes up to 512 bytes. A text longer than that (only
+// a foreign or hand-made file holds one; SavePreferences never writes it) is
+// packed whole rather than cut. The old file stays when the new one cannot be
+// written completely.
+void StorePreferences(std::string text)
 {
-    SysFile f = SysFileOpen(path, SysOpen::Read);
-    if (!f) return false;
-    out->clear();
-    char buf[4096];
-    std::size_t n;
-    while ((n = SysFileRead(f.get(), buf, sizeof buf)) > 0) out->append(buf, n);
-    return true;
-}
-
-// Last step of loading and saving: preferences.prefs, plain at this point,
-// becomes a pack file with one entry at level 0 that holds the text followed
-// by NUL bytes up to 512 bytes. A text longer than that (only a foreign or
-// hand-made file holds one; SavePreferences never writes it) is packed whole
-// rather than cut.
-void RepackPreferences()
-{
-    std::string text;
-    if (!ReadWholeFile(kPreferencesFile, &text)) return;
     if (text.size() < kPreferencesEntrySize) text.resize(kPreferencesEntrySize, '\0');
-    PackCreate(kPreferencesFile);
-    PackAddMemory(text.data(), static_cast<long>(text.size()), 0);
-    PackClose();
+    PackWriteFile(kPreferencesFile, text.data(), static_cast<long>(text.size()), 0);
+}
+
+// start.prefs with FirstStart = 0, put in place only once complete.
+void StoreStartFile()
+{
+    PrefOpenText("");
+    PrefWriteLong("FirstStart", 0);
+    const std::string text = PrefText();
+    PrefClose();
+    SysWriteFileReplacing(kStartFile, text.data(), text.size());
 }
 
 } // namespace
 
-std::size_t PreferenceTextLength(const ClientSettings& s)
+bool PreferenceText(const ClientSettings& s, std::string* text)
 {
-    std::size_t length = 0;
-    std::string group;
-    for (const PrefItem& item : PreferenceItems(s)) {
-        if (group != item.group) {
-            group = item.group;
-            length += group.size() + 4;  // "[" group "]" CR LF
-        }
-        std::string value = item.number ? NumberText(item.value) : item.text;
-        length += std::string(item.key).size() + 3 + value.size() + 2;  // key " = " value CR LF
+    std::vector<PrefItem> items = PreferenceItems(s);
+    *text = ItemsText(items);
+    if (text->size() <= kPreferencesEntrySize) return true;
+    // Too long. The server's report only informs, so it gives way: the room
+    // that the user's own values leave is shared among its fields, the
+    // shortest first, each cut to at most an even share of what is left.
+    std::size_t own = text->size();
+    std::vector<PrefItem*> reported;
+    for (PrefItem& item : items) {
+        if (!item.reported) continue;
+        own -= item.text.size();
+        reported.push_back(&item);
     }
-    return length;
+    if (own > kPreferencesEntrySize) return false;
+    std::sort(reported.begin(), reported.end(),
+              [](const PrefItem* a, const PrefItem* b) { return a->text.size() < b->text.size(); });
+    std::size_t room = kPreferencesEntrySize - own;
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+        std::string& value = reported[i]->text;
+        value.resize(std::min(value.size(), room / (reported.size() - i)));
+        room -= value.size();
+    }
+    *text = ItemsText(items);
+    return true;
 }
 
 void LoadPreferences()
 {
     ClientSettings& s = g_settings;
-    if (PackOpen(kPreferencesFile)) {
+    // The entry is read in memory; preferences.prefs itself is only ever
+    // replaced by a complete new file.
+    const bool packed = PackOpen(kPreferencesFile) != 0;
+    std::string text;
+    if (packed) {
         const unsigned char* entry = PackNextEntry();
         long size = PackEntrySize();
-        SysFile out = SysFileOpen(kPreferencesUnpackFile, SysOpen::Create);
-        if (out && entry && size > 0) SysFileWrite(out.get(), entry, static_cast<std::size_t>(size));
-        out.reset();
+        if (entry && size > 0) text.assign(reinterpret_cast<const char*>(entry), static_cast<std::size_t>(size));
         PackClose();
-    }
-    std::remove(kPreferencesFile);
-    std::rename(kPreferencesUnpackFile, kPreferencesFile);
 
-    if (PrefOpen(kPreferencesFile)) {
+        PrefOpenText(text);
         PrefSelectGroup("");
         s.autoConnect = PrefReadLong("AutoConnect", 0);
         s.connectionMode = PrefReadLong("ConnectionMode", 0);
@@ -168,26 +186,14 @@ void LoadPreferences()
     // start.prefs stays open until the next preference-file operation.
     if (PrefOpen(kStartFile)) s.firstStart = PrefReadLong("FirstStart", 1);
     if (s.firstStart == 1 || s.nick.empty()) s.nick = DefaultNickname();
-    RepackPreferences();
+    if (packed) StorePreferences(text);
 }
 
 bool SavePreferences()
 {
-    const ClientSettings& s = g_settings;
-    bool fits = PreferenceTextLength(s) <= kPreferencesEntrySize;
-    if (fits && PrefCreate(kPreferencesFile)) {
-        std::string group;
-        for (const PrefItem& item : PreferenceItems(s)) {
-            if (group != item.group) {
-                group = item.group;
-                PrefSelectGroup(group);
-            }
-            if (item.number) PrefWriteLong(item.key, item.value);
-            else PrefWriteString(item.key, item.text);
-        }
-        PrefClose();
-        RepackPreferences();
-    }
-    if (PrefCreate(kStartFile)) PrefWriteLong("FirstStart", 0);
+    std::string text;
+    const bool fits = PreferenceText(g_settings, &text);
+    if (fits) StorePreferences(text);
+    StoreStartFile();
     return fits;
 }

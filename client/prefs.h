@@ -30,6 +30,8 @@ void SettingsStart();
 void SettingsEnd();
 
 constexpr const char* kPreferencesFile = "preferences.prefs";
+// The plain stage of preferences.prefs that older runs kept beside it for a
+// moment; the client no longer makes it.
 constexpr const char* kPreferencesUnpackFile = "preferences.prefspak";
 constexpr const char* kStartFile = "start.prefs";
 
@@ -61,14 +63,19 @@ std::string DefaultNickname();
 // preferences.prefs packed again.
 void LoadPreferences();
 
-// Writes both files from the settings. The preference text must fit the
-// 512-byte entry: when it does not, preferences.prefs is left exactly as it
-// was (no setting is cut or lost from the stored file) and the result is
-// false; start.prefs is written either way.
+// Writes both files from the settings, each under a temporary name that
+// replaces the old file only once the new one is complete, so a failed write
+// leaves the old file as it was. The preference text must fit the 512-byte
+// entry: when the user's own values do not fit, preferences.prefs is left
+// exactly as it was (no setting is cut or lost from the stored file) and the
+// result is false; start.prefs is written either way.
 bool SavePreferences();
 
-// Length in bytes of the preference text that SavePreferences writes for s.
-std::size_t PreferenceTextLength(const ClientSettings& s);
+// The preference text that SavePreferences writes for s. When it is too long
+// for the entry, the server data of the last \information (Server, Port, IP)
+// are cut until it fits; false when even the user's own values alone do not
+// fit (*text is then the whole text).
+bool PreferenceText(const ClientSettings& s, std::string* text);
 
 // Shown when the settings cannot be saved because they do not fit.
 constexpr const char* kPreferencesTooLong =

@@ -88,14 +88,17 @@ ChatMessageParts ChatSplitMessage(std::string_view message)
 
 ChatInformationParts ChatSplitInformation(std::string_view message)
 {
+    // One pass over the message: with b blanks there are b + 1 fields, and
+    // the nicknames are fields 6 to b (the text after the last blank is not
+    // read).
+    const std::vector<std::string_view> fields = TextSplit(message, ' ');
+    auto field = [&fields](std::size_t n) { return n <= fields.size() ? std::string(fields[n - 1]) : std::string(); };
     ChatInformationParts parts;
-    parts.ip = ChatField(message, 2);
-    parts.computerName = ChatField(message, 3);
-    parts.portText = ChatField(message, 4);
-    parts.statusText = ChatField(message, 5);
-    const int blanks = static_cast<int>(TextCountChar(message, ' '));
-    for (int n = 6; n <= blanks; ++n)
-        parts.nicknames.push_back(ChatShownNickname(ChatField(message, n)));
+    parts.ip = field(2);
+    parts.computerName = field(3);
+    parts.portText = field(4);
+    parts.statusText = field(5);
+    for (std::size_t n = 6; n < fields.size(); ++n) parts.nicknames.push_back(ChatShownNickname(fields[n - 1]));
     return parts;
 }
 

@@ -4,6 +4,7 @@
 #include "sysio.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -42,30 +43,50 @@ int PackCreate(const std::string& fileName)
     return 1;
 }
 
-int PackAddMemory(const void* data, long size, int level)
+namespace {
+
+// One whole entry as it stands in the file: header and the compressed block,
+// or header and the data itself when the block would not be smaller. False
+// when the data is missing, empty or above the limit or memory runs short.
+bool EncodeEntry(const void* data, long size, int level, std::vector<unsigned char>* entry)
 {
-    if (!data || size <= 0 || size > 0x7FFFFFF0L || g_pack.mode != PackMode::Writing) return 0;
-    std::vector<unsigned char> work;
+    if (!data || size <= 0 || size > kPackEntryLimit) return false;
     try {
-        work.resize(static_cast<std::size_t>(size) + 8 + 8);
+        entry->assign(static_cast<std::size_t>(size) + 8 + 8, 0);
     } catch (const std::exception&) {
-        return 0;
+        return false;
     }
-    unsigned char* header = work.data();
+    unsigned char* header = entry->data();
     long block = CompressBlock(data, size, header + 8, MatchDistanceOfLevel(level));
     Store32(header, static_cast<std::uint32_t>(size));
-    SysFileData* f = g_pack.file.get();
-    bool written;
     if (block > 0 && block < size) {
         Store32(header + 4, static_cast<std::uint32_t>(block));
-        written = SysFileWrite(f, header, static_cast<std::size_t>(block) + 8);
+        entry->resize(static_cast<std::size_t>(block) + 8);
     } else {
         Store32(header + 4, static_cast<std::uint32_t>(size));
-        written = SysFileWrite(f, header, 8) && SysFileWrite(f, data, static_cast<std::size_t>(size));
+        std::memcpy(header + 8, data, static_cast<std::size_t>(size));
+        entry->resize(static_cast<std::size_t>(size) + 8);
     }
+    return true;
+}
+
+}  // namespace
+
+int PackAddMemory(const void* data, long size, int level)
+{
+    if (g_pack.mode != PackMode::Writing) return 0;
+    std::vector<unsigned char> entry;
+    if (!EncodeEntry(data, size, level, &entry)) return 0;
     // A failed write (a full disk) is a failure: a caller that drops its
     // source once the entry is stored must not lose the data.
-    return written ? 1 : 0;
+    return SysFileWrite(g_pack.file.get(), entry.data(), entry.size()) ? 1 : 0;
+}
+
+int PackWriteFile(const std::string& fileName, const void* data, long size, int level)
+{
+    std::vector<unsigned char> entry;
+    if (!EncodeEntry(data, size, level, &entry)) return 0;
+    return SysWriteFileReplacing(fileName, entry.data(), entry.size()) ? 1 : 0;
 }
 
 int PackAddFile(const std::string& fileName, int level)
@@ -74,7 +95,7 @@ int PackAddFile(const std::string& fileName, int level)
     SysFile in = SysFileOpen(fileName, SysOpen::Read);
     if (!in) return 0;
     long long size = SysFileSize(in.get());
-    if (size <= 0 || size > 0x7FFFFFF0LL) return 0;
+    if (size <= 0 || size > kPackEntryLimit) return 0;
     std::vector<unsigned char> data;
     try {
         data.resize(static_cast<std::size_t>(size));
@@ -107,7 +128,9 @@ const unsigned char* PackNextEntry()
     g_pack.entry.clear();
     g_pack.entry.shrink_to_fit();
     // The stored bytes must be in the file before any memory is spent on them.
-    if (unpacked == 0 || stored > g_pack.fileSize - g_pack.offset || unpacked > 0x7FFFFFF0u) return nullptr;
+    if (unpacked == 0 || unpacked > static_cast<std::uint32_t>(kPackEntryLimit) ||
+        stored > g_pack.fileSize - g_pack.offset)
+        return nullptr;
     std::vector<unsigned char> storedBytes;
     try {
         storedBytes.resize(stored);
@@ -116,9 +139,12 @@ const unsigned char* PackNextEntry()
         if (stored == unpacked) {
             g_pack.entry.swap(storedBytes);
         } else {
+            // The output buffer is sized only once the block itself (its
+            // decoded-size field after the 2-byte signature) agrees.
+            if (stored < 6 || Load32(storedBytes.data() + 2) != unpacked) return nullptr;
             g_pack.entry.assign(unpacked, 0);
             if (DecompressBlock(storedBytes.data(), static_cast<long>(stored), g_pack.entry.data(),
-                                static_cast<long>(unpacked)) == 0)
+                                static_cast<long>(unpacked)) != static_cast<long>(unpacked))
                 return nullptr;
         }
     } catch (const std::exception&) {

@@ -21,6 +21,7 @@ struct PrefLine {
 
 struct PrefState {
     SysFile file;
+    bool inMemory = false;            // a text of PrefOpenText, no file behind it
     std::string rememberedName;       // kept only when opening failed
     bool written = false;
     bool utf8 = false;
@@ -112,7 +113,7 @@ std::string_view TrimRight(std::string_view s)
     return s.substr(0, n);
 }
 
-bool HaveFile() { return g_pref.file || !g_pref.rememberedName.empty(); }
+bool HaveFile() { return g_pref.file || g_pref.inMemory || !g_pref.rememberedName.empty(); }
 
 // A name as it stands in this file.
 std::string FileForm(const std::string& name) { return g_pref.utf8 ? ToUtf8(name) : name; }
@@ -213,6 +214,7 @@ void InsertLine(std::size_t at, const PrefLine& line)
 void Release()
 {
     g_pref.file.reset();
+    g_pref.inMemory = false;
     g_pref.rememberedName.clear();
     g_pref.written = false;
     g_pref.utf8 = false;
@@ -226,7 +228,7 @@ void Release()
     g_pref.pending.clear();
 }
 
-void Rewrite()
+std::string RewriteText()
 {
     std::string out;
     if (g_pref.utf8) out += "\xEF\xBB\xBF\r\n";
@@ -238,8 +240,27 @@ void Rewrite()
         }
         out += "\r\n";
     }
+    return out;
+}
+
+void Rewrite()
+{
+    const std::string out = RewriteText();
     SysFileData* f = g_pref.file.get();
     if (SysFileSeek(f, 0) && SysFileWrite(f, out.data(), out.size())) SysFileTruncateHere(f);
+}
+
+// Parses the text buffer, which holds n bytes of text and two NUL bytes.
+void ParseText(std::size_t n)
+{
+    const std::vector<char>& t = g_pref.text;
+    std::size_t begin = 0;
+    if (n >= 3 && static_cast<unsigned char>(t[0]) == 0xEF && static_cast<unsigned char>(t[1]) == 0xBB &&
+        static_cast<unsigned char>(t[2]) == 0xBF) {
+        g_pref.utf8 = true;
+        begin = 3;
+    }
+    Parse(begin, n);
 }
 
 }  // namespace
@@ -271,19 +292,35 @@ int PrefOpen(const std::string& fileName)
             std::size_t got = SysFileRead(g_pref.file.get(), g_pref.text.data(), static_cast<std::size_t>(size));
             g_pref.text.resize(got + 2);
             g_pref.text[got] = g_pref.text[got + 1] = '\0';
-            std::size_t begin = 0;
-            if (got >= 3 && static_cast<unsigned char>(g_pref.text[0]) == 0xEF &&
-                static_cast<unsigned char>(g_pref.text[1]) == 0xBB && static_cast<unsigned char>(g_pref.text[2]) == 0xBF) {
-                g_pref.utf8 = true;
-                begin = 3;
-            }
-            Parse(begin, got);
+            ParseText(got);
         }
     } catch (const std::exception&) {  // out of memory: the file has no lines
         g_pref.lines.clear();
         g_pref.text.clear();
     }
     return 1;
+}
+
+int PrefOpenText(const std::string& text)
+{
+    PrefClose();
+    g_pref.inMemory = true;
+    try {
+        if (!text.empty()) {
+            g_pref.text.assign(text.begin(), text.end());
+            g_pref.text.insert(g_pref.text.end(), 2, '\0');
+            ParseText(text.size());
+        }
+    } catch (const std::exception&) {  // out of memory: the text has no lines
+        g_pref.lines.clear();
+        g_pref.text.clear();
+    }
+    return 1;
+}
+
+std::string PrefText()
+{
+    return HaveFile() ? RewriteText() : std::string();
 }
 
 int PrefSelectGroup(const std::string& group)
@@ -387,7 +424,7 @@ std::string PrefKeyValue()
 
 void PrefClose()
 {
-    if (g_pref.written) {
+    if (g_pref.written && !g_pref.inMemory) {
         if (!g_pref.file && !g_pref.rememberedName.empty())
             g_pref.file = SysFileOpen(g_pref.rememberedName, SysOpen::OpenOrCreate);
         if (g_pref.file) Rewrite();

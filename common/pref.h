@@ -24,6 +24,15 @@ int PrefCreate(const std::string& fileName);
 // name is remembered and a write creates the file at close.
 int PrefOpen(const std::string& fileName);
 
+// Closes the open file and takes text as the content of a preference file
+// that has no file behind it: reads, writes and enumeration work as on a
+// file, and closing writes nothing. Always non-zero.
+int PrefOpenText(const std::string& text);
+
+// The text that closing would write for the open file as it stands now (""
+// when none is open), whether or not anything was written.
+std::string PrefText();
+
 // "" selects the group-less section (result 1). Otherwise selects the first
 // group of that name (1) or keeps it as pending (0); a write creates it.
 int PrefSelectGroup(const std::string& group);

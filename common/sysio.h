@@ -38,6 +38,36 @@ bool SysFileSeek(SysFileData* f, long long pos);
 // Cuts the file at the current position.
 bool SysFileTruncateHere(SysFileData* f);
 
+// Makes the file's written bytes reach the disk; true on success.
+bool SysFileFlush(SysFileData* f);
+
+// Puts the file from in the place of the file to in one step, replacing it
+// (Windows: MoveFileEx with MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH).
+// On failure both files stay as they were.
+bool SysFileReplace(const std::string& from, const std::string& to);
+
+// Deletes a file; true when it was deleted.
+bool SysFileRemove(const std::string& path);
+
+// The temporary name in the same folder under which a new content of path is
+// written before it replaces path.
+std::string SysTemporaryName(const std::string& path);
+
+// Makes n bytes the whole content of path without ever leaving a cut-off
+// file: they go to SysTemporaryName(path), which replaces path only once every
+// byte is written and flushed. On any failure path stays as it was and the
+// temporary file is deleted. True when path holds the bytes.
+bool SysWriteFileReplacing(const std::string& path, const void* data, std::size_t n);
+
+// Module state of the file layer: only the write-failure seam for tests.
+// SysIoStart and SysIoEnd put it back to "every write goes through".
+void SysIoStart();
+void SysIoEnd();
+
+// Seam for tests: once bytes more bytes have been written, every write fails
+// as on a full disk (nothing of it is written); -1 lifts it.
+void SysFailWritesAfter(long long bytes);
+
 // A broken-down local wall-clock time.
 struct SysLocalTime { int year, month, day, hour, minute, second; };
 

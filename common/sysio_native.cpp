@@ -1,8 +1,10 @@
 // Native stand-in of the file-and-clock layer (unit tests, fuzzers). POSIX has
 // no sharing modes; the Windows layer enforces them.
 #include "sysio.h"
+#include "sysio_layer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,7 +60,7 @@ std::size_t SysFileRead(SysFileData* f, void* buf, std::size_t n)
 
 bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
 {
-    if (!f) return false;
+    if (!f || !SysWriteAllowed(n)) return false;
     std::size_t done = 0;
     while (done < n) {
         ssize_t put = write(f->fd, static_cast<const char*>(buf) + done, n - done);
@@ -79,6 +81,21 @@ bool SysFileTruncateHere(SysFileData* f)
     if (!f) return false;
     off_t pos = lseek(f->fd, 0, SEEK_CUR);
     return pos >= 0 && ftruncate(f->fd, pos) == 0;
+}
+
+bool SysFileFlush(SysFileData* f)
+{
+    return f && fsync(f->fd) == 0;
+}
+
+bool SysFileReplace(const std::string& from, const std::string& to)
+{
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SysFileRemove(const std::string& path)
+{
+    return std::remove(path.c_str()) == 0;
 }
 
 static SysLocalTime FromTm(const std::tm& tm)

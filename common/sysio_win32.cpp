@@ -1,5 +1,6 @@
 // The file-and-clock layer of the programs, on the Win32 API.
 #include "sysio.h"
+#include "sysio_layer.h"
 
 #include <windows.h>
 
@@ -50,7 +51,7 @@ std::size_t SysFileRead(SysFileData* f, void* buf, std::size_t n)
 
 bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
 {
-    if (!f) return false;
+    if (!f || !SysWriteAllowed(n)) return false;
     std::size_t done = 0;
     while (done < n) {
         DWORD want = static_cast<DWORD>(n - done > 0x40000000u ? 0x40000000u : n - done);
@@ -72,6 +73,21 @@ bool SysFileSeek(SysFileData* f, long long pos)
 bool SysFileTruncateHere(SysFileData* f)
 {
     return f && SetEndOfFile(f->h);
+}
+
+bool SysFileFlush(SysFileData* f)
+{
+    return f && FlushFileBuffers(f->h);
+}
+
+bool SysFileReplace(const std::string& from, const std::string& to)
+{
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool SysFileRemove(const std::string& path)
+{
+    return DeleteFileA(path.c_str()) != 0;
 }
 
 static SysLocalTime FromSystemTime(const SYSTEMTIME& st)

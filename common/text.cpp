@@ -14,6 +14,18 @@ std::string TextField(std::string_view text, int n, char separator)
     return std::string(text.substr(start, end - start));
 }
 
+std::vector<std::string_view> TextSplit(std::string_view text, char separator)
+{
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+        fields.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    fields.push_back(text.substr(start));
+    return fields;
+}
+
 std::size_t TextCountChar(std::string_view text, char c)
 {
     std::size_t count = 0;

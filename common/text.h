@@ -4,10 +4,15 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Field n (counted from 1) of text split at every single separator byte.
 // Two separators in a row give an empty field; a field beyond the last is "".
 std::string TextField(std::string_view text, int n, char separator);
+
+// All fields of text split at every single separator byte, in one pass:
+// field n is element n - 1; a text with k separators gives k + 1 fields.
+std::vector<std::string_view> TextSplit(std::string_view text, char separator);
 
 // How many times the byte c occurs in text.
 std::size_t TextCountChar(std::string_view text, char c);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -165,6 +166,88 @@ TEST_F(ChatWindowTest, HistoryReaderShowsAFileAndClosesOnADamagedOne)
     EXPECT_FALSE(IsClientWindowOpen(kHistoryReader));
     std::remove(good.c_str());
     std::remove(bad.c_str());
+}
+
+// Texts from a server or a file that begin like rich text are shown byte for
+// byte: the wrap field, the chat output and the history reader take them as
+// plain text.
+TEST_F(ChatWindowTest, TextsThatLookLikeRichTextAreShownAsTheyCame)
+{
+    const std::string texts[] = {
+        "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}\\cf1 Boese}",
+        "{\\urtf1 x}",
+        "{\\rtf",
+    };
+    HWND output = ControlHandle(kChatOutput);
+    for (const std::string& text : texts) {
+        SetControlText(kChatOutput, "");
+        g_connection.outputLines = 0;
+        ShowIncomingMessage("Bob", text);
+        EXPECT_EQ(GetControlText(kWrapField), text);
+        ASSERT_EQ(LineCount(output), 2) << text;
+        EXPECT_EQ(LineFormat(output, 1).text, "  " + text);
+
+        AppendChatLines({JoinLine(text)});
+        const std::string shown = GetControlText(kChatOutput);
+        const std::string joined = "\r\n" + text + " ist dem Chatroom beigetreten.";
+        EXPECT_EQ(shown.compare(shown.size() - std::min(shown.size(), joined.size()), joined.size(), joined), 0)
+            << shown;
+        EXPECT_EQ(LineFormat(output, 2).colour, static_cast<COLORREF>(kPink));
+
+        const std::string file = "parlin-reader-rtf.his";
+        const std::string transcript = text + "\r\nZeile 2";
+        ASSERT_TRUE(PackCreate(file));
+        ASSERT_TRUE(PackAddMemory(transcript.data(), static_cast<long>(transcript.size()), 4));
+        PackClose();
+        OpenHistoryReader(file);
+        ASSERT_TRUE(IsClientWindowOpen(kHistoryReader));
+        EXPECT_EQ(GetControlText(kHistoryText), transcript);
+        CloseClientWindow(kHistoryReader);
+        std::remove(file.c_str());
+    }
+}
+
+std::vector<std::string> OnlineListItems()
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < CountControlItems(kOnlineList); ++i) items.push_back(GetControlItemText(kOnlineList, i));
+    return items;
+}
+
+// The online list shows exactly the online nicknames after every join and
+// leave, though only what changed is added or removed.
+TEST_F(ChatWindowTest, OnlineListFollowsEveryJoinAndLeave)
+{
+    using Names = std::vector<std::string>;
+    g_connection.connected = 1;
+    g_connection.activeNickname = "Kai";
+    EXPECT_EQ(OnlineListItems(), Names{"[Keiner Online]"});
+    const struct { const char* text; Names online; } steps[] = {
+        {"\\information 1.2.3.4 PC 6571 Verbunden Bob Anna\x7fLena Bob Kai ", {"Bob", "Anna Lena", "Bob", "Kai"}},
+        {"\\connected Eve", {"Bob", "Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\disconnected Bob", {"Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\disconnected Nobody", {"Anna Lena", "Bob", "Kai", "Eve"}},
+        {"\\connected Bob", {"Anna Lena", "Bob", "Kai", "Eve", "Bob"}},
+        {"\\disconnected Eve", {"Anna Lena", "Bob", "Kai", "Bob"}},
+        {"\\information 1.2.3.4 PC 6571 Verbunden Uwe ", {"Anna Lena", "Bob", "Kai", "Bob", "Uwe"}},
+        {"\\disconnected Anna\x7fLena", {"Bob", "Kai", "Bob", "Uwe"}},
+    };
+    for (const auto& step : steps) {
+        HandleServerText(step.text);
+        EXPECT_EQ(g_connection.onlineNicknames, step.online) << step.text;
+        EXPECT_EQ(OnlineListItems(), step.online) << step.text;
+    }
+    for (const char* text : {"\\disconnected Bob", "\\disconnected Kai", "\\disconnected Bob", "\\disconnected Uwe"})
+        HandleServerText(text);
+    EXPECT_EQ(OnlineListItems(), Names{});  // nobody left: the list stays empty
+
+    // Offline shows the placeholder; the next connection's list replaces it.
+    GoOffline();
+    EXPECT_EQ(OnlineListItems(), Names{"[Keiner Online]"});
+    g_connection.connected = 1;
+    HandleServerText("\\information 1.2.3.4 PC 6571 Verbunden Kai ");
+    EXPECT_EQ(OnlineListItems(), Names{"Kai"});
+    GoOffline();
 }
 
 struct DialogAnswer {

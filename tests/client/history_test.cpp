@@ -8,6 +8,7 @@
 #include "date.h"
 #include "history.h"
 #include "pack.h"
+#include "sysio.h"
 
 namespace {
 
@@ -95,6 +96,7 @@ protected:
     }
     void TearDown() override
     {
+        SysIoEnd();
         PackEnd();
         HistoryEnd();
         ScratchFolderTest::TearDown();
@@ -126,6 +128,49 @@ TEST_F(HistoryFileTest, WithoutTheHistoryFolderNothingIsWrittenButTheListIsEmpti
     EXPECT_FALSE(WriteHistoryFile());
     EXPECT_TRUE(g_history.entries.empty());
     EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::current_path()));
+}
+
+// A full disk at each stage: the plain copy cut short, the packed file cut
+// short. No file is left cut short, an older history file of the same name
+// stays as it was, and the plain copy stays whenever the packed one failed.
+TEST_F(HistoryFileTest, FailedWritesLoseNothingThatWasOnDisk)
+{
+    std::filesystem::create_directory("History");
+    const std::string name = HistoryFileName(kJoin, kJoin);
+    const std::string unpackName = name + "unpack";
+    const std::vector<std::string> entries = g_history.entries;
+    const std::string transcript = TranscriptText(kJoin, kJoin, kLeave, entries);
+    const std::string older = "older history file";
+    const struct { const char* what; long long budget; bool plainLeft; } cases[] = {
+        {"nothing can be written", 0, false},
+        {"the plain copy is cut short", static_cast<long long>(transcript.size()) - 1, false},
+        {"the packed file is cut short", static_cast<long long>(transcript.size()) + 8, true},
+    };
+    for (const auto& c : cases) {
+        WriteFile(name, older);
+        std::filesystem::remove(unpackName);
+        g_history.entries = entries;
+        SysFailWritesAfter(c.budget);
+        EXPECT_FALSE(WriteHistoryFile()) << c.what;
+        SysFailWritesAfter(-1);
+        EXPECT_TRUE(g_history.entries.empty());
+        EXPECT_EQ(ReadFile(name), older) << c.what;
+        EXPECT_EQ(Exists(unpackName), c.plainLeft) << c.what;
+        if (c.plainLeft) {
+            EXPECT_EQ(ReadFile(unpackName), transcript);
+        }
+        EXPECT_FALSE(Exists(SysTemporaryName(name))) << c.what;
+        EXPECT_FALSE(Exists(SysTemporaryName(unpackName))) << c.what;
+    }
+    // With room again the packed file replaces the older one and the plain
+    // copy goes.
+    g_history.entries = entries;
+    ASSERT_TRUE(WriteHistoryFile());
+    std::string text;
+    bool opened = false;
+    ASSERT_TRUE(ReadHistoryFile(name, &text, &opened));
+    EXPECT_EQ(text, transcript);
+    EXPECT_FALSE(Exists(unpackName));
 }
 
 TEST_F(HistoryFileTest, ReadingTellsMissingFromDamagedFiles)

@@ -6,6 +6,7 @@
 #include "pack.h"
 #include "pref.h"
 #include "prefs.h"
+#include "sysio.h"
 
 namespace {
 
@@ -31,6 +32,13 @@ void WritePackedText(const std::string& name, std::string text, std::size_t padT
 
 std::string S(const std::string& plain) { return ScrambleValue(plain, 0); }
 
+std::size_t TextLength(const ClientSettings& s)
+{
+    std::string text;
+    PreferenceText(s, &text);
+    return text.size();
+}
+
 class PrefsTest : public ScratchFolderTest {
 protected:
     void SetUp() override
@@ -42,6 +50,7 @@ protected:
     }
     void TearDown() override
     {
+        SysIoEnd();
         PrefEnd();
         PackEnd();
         SettingsEnd();
@@ -88,7 +97,7 @@ TEST_F(PrefsTest, FirstStartReadsNothingAndTheFirstSaveCreatesBothFiles)
     ASSERT_EQ(entry.size(), kPreferencesEntrySize);
     std::string text = entry.substr(0, entry.find('\0'));
     EXPECT_EQ(entry.find_first_not_of('\0', text.size()), std::string::npos);
-    EXPECT_EQ(text.size(), PreferenceTextLength(g_settings));
+    EXPECT_EQ(text.size(), TextLength(g_settings));
 }
 
 TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
@@ -104,7 +113,7 @@ TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
         "\r\nPort = " + S("6571") + "\r\nIP = " + S("192.168.0.10") + "\r\n";
     std::string entry = FirstEntry(kPreferencesFile);
     EXPECT_EQ(entry, expected + std::string(kPreferencesEntrySize - expected.size(), '\0'));
-    EXPECT_EQ(PreferenceTextLength(g_settings), expected.size());
+    EXPECT_EQ(TextLength(g_settings), expected.size());
 
     SettingsStart();
     LoadPreferences();
@@ -154,33 +163,104 @@ TEST_F(PrefsTest, DamagedOrForeignFileGivesDefaultsAndIsPackedAgainEmpty)
     }
 }
 
-TEST_F(PrefsTest, TextTooLongForTheEntryLeavesTheStoredFileAsItWas)
+TEST_F(PrefsTest, OwnValuesTooLongForTheEntryLeaveTheStoredFileAsItWas)
 {
     g_settings = FilledSettings();
     ASSERT_TRUE(SavePreferences());
-    PrefClose();
 
-    // Grow the question until the text no longer fits: one byte below the
-    // limit still saves, one above does not.
-    std::size_t room = kPreferencesEntrySize - PreferenceTextLength(g_settings);
+    // Grow the question until the text no longer fits even with the server's
+    // report cut away: up to the limit it still saves, one byte beyond the
+    // report's whole room it does not.
+    std::size_t room = kPreferencesEntrySize - TextLength(g_settings);
     g_settings.question += std::string(room, 'q');
-    EXPECT_EQ(PreferenceTextLength(g_settings), kPreferencesEntrySize);
+    EXPECT_EQ(TextLength(g_settings), kPreferencesEntrySize);
     ASSERT_TRUE(SavePreferences());
     const std::string full = ReadFile(kPreferencesFile);
     EXPECT_EQ(FirstEntry(kPreferencesFile).find('\0'), std::string::npos);
 
-    g_settings.question += "q";
+    const std::size_t reported = S("SERVER1").size() + S("6571").size() + S("192.168.0.10").size();
+    g_settings.question += std::string(reported + 1, 'q');
     g_settings.soundUse = 0;
     EXPECT_FALSE(SavePreferences());
     EXPECT_EQ(ReadFile(kPreferencesFile), full);
-    PrefClose();
     EXPECT_EQ(ReadFile(kStartFile), "FirstStart = 0\r\n");
+}
 
-    // A long report from a server cannot push the settings out either.
+// The server's report is cut so that it fits; the user's settings are all
+// saved in full.
+TEST_F(PrefsTest, LongServerReportIsCutAndTheSettingsAreSaved)
+{
+    const struct { std::size_t server, port, ip; } cases[] = {
+        {4000, 4, 12}, {4000, 4000, 4000}, {300, 0, 200}, {0, 0, 3000},
+    };
+    for (const auto& c : cases) {
+        g_settings = FilledSettings();
+        g_settings.reportedServer = std::string(c.server, 'S');
+        g_settings.reportedPort = std::string(c.port, '7');
+        g_settings.reportedIp = std::string(c.ip, '1');
+        g_settings.password = "neues Passwort";
+        g_settings.nick = "Kai";
+        ASSERT_TRUE(SavePreferences()) << c.server << " " << c.port << " " << c.ip;
+        std::string text;
+        ASSERT_TRUE(PreferenceText(g_settings, &text));
+        EXPECT_EQ(text.size(), kPreferencesEntrySize);  // the report takes all the room left
+
+        ClientSettings saved = g_settings;
+        SettingsStart();
+        LoadPreferences();
+        EXPECT_EQ(g_settings.password, "neues Passwort");
+        EXPECT_EQ(g_settings.nick, "Kai");
+        EXPECT_EQ(g_settings.question, saved.question);
+        EXPECT_EQ(g_settings.serverId, saved.serverId);
+        EXPECT_EQ(g_settings.passwordUse, 1);
+        // Each field is a beginning of what the server sent; a short one is whole.
+        EXPECT_EQ(saved.reportedServer.compare(0, g_settings.reportedServer.size(), g_settings.reportedServer), 0);
+        EXPECT_EQ(saved.reportedPort.compare(0, g_settings.reportedPort.size(), g_settings.reportedPort), 0);
+        EXPECT_EQ(saved.reportedIp.compare(0, g_settings.reportedIp.size(), g_settings.reportedIp), 0);
+        if (c.port == 4) {
+            EXPECT_EQ(g_settings.reportedPort, saved.reportedPort);
+        }
+        if (c.ip == 12) {
+            EXPECT_EQ(g_settings.reportedIp, saved.reportedIp);
+        }
+        EXPECT_EQ(FirstEntry(kPreferencesFile).size(), kPreferencesEntrySize);
+    }
+}
+
+// A full disk at any point of saving or of the re-packing at load: the
+// files stay as they were, loadable, and no temporary file is left.
+TEST_F(PrefsTest, FailedWritesLeaveTheOldFilesInPlace)
+{
     g_settings = FilledSettings();
-    g_settings.reportedServer = std::string(4000, 'S');
-    EXPECT_FALSE(SavePreferences());
-    EXPECT_EQ(ReadFile(kPreferencesFile), full);
+    ASSERT_TRUE(SavePreferences());
+    const std::string prefs = ReadFile(kPreferencesFile);
+    const std::string start = ReadFile(kStartFile);
+    const long long whole = static_cast<long long>(prefs.size());
+    for (long long budget : {0LL, 8LL, whole - 1}) {
+        g_settings.nick = "Neu";
+        g_settings.soundUse = 0;
+        SysFailWritesAfter(budget);
+        EXPECT_TRUE(SavePreferences()) << budget;  // it fits; the failure itself is silent
+        SysFailWritesAfter(-1);
+        EXPECT_EQ(ReadFile(kPreferencesFile), prefs) << budget;
+        EXPECT_EQ(ReadFile(kStartFile), start) << budget;
+
+        SettingsStart();
+        SysFailWritesAfter(budget);
+        LoadPreferences();
+        SysFailWritesAfter(-1);
+        EXPECT_EQ(g_settings.nick, "Anna Lena") << budget;
+        EXPECT_EQ(g_settings.soundUse, 1) << budget;
+        EXPECT_EQ(ReadFile(kPreferencesFile), prefs) << budget;
+        for (const char* file : {kPreferencesFile, kStartFile})
+            EXPECT_FALSE(Exists(SysTemporaryName(file))) << budget << " " << file;
+    }
+    // Enough room again: the new settings replace the old file.
+    g_settings.nick = "Neu";
+    ASSERT_TRUE(SavePreferences());
+    SettingsStart();
+    LoadPreferences();
+    EXPECT_EQ(g_settings.nick, "Neu");
 }
 
 TEST_F(PrefsTest, ForeignEntryLongerThanTheRoomIsReadWholeAndNotCut)

@@ -89,6 +89,20 @@ TEST_F(ProtocolTest, InformationFillsTheListAndTheServerData)
     // The list is not emptied first; the text after the last blank is not read.
     ApplyServerMessage("\\information 1 2 3 4 Eve tail", kNow);
     EXPECT_EQ(g_connection.onlineNicknames, (Names{"Bob", "Anna Lena", "Eve"}));
+
+    // A full receive of one-letter nicknames: b blanks give b - 5 of them,
+    // empty ones from double blanks included.
+    g_connection.onlineNicknames.clear();
+    std::string full = "\\information 1 2 3 4 ";
+    Names want;
+    for (int i = 0; full.size() + 2 <= 4096; ++i) {
+        const std::string nick = i % 7 == 6 ? "" : std::string(1, static_cast<char>('a' + i % 26));
+        full += nick + " ";
+        want.push_back(nick);
+    }
+    full += "cut";
+    ApplyServerMessage(full, kNow);
+    EXPECT_EQ(g_connection.onlineNicknames, want);
 }
 
 TEST_F(ProtocolTest, JoinsAndDeparturesKeepTheListAndTheHistory)

@@ -165,6 +165,12 @@ TEST_F(PackTest, DamagedFilesGiveNoEntry)
         {"raw entry cut short", Le32(10) + Le32(10) + "abc", false},
         {"block with a wrong signature", good.substr(0, 8) + "KC" + block.substr(2), false},
         {"random bytes", Noise(64, 5), false},
+        // A 30-byte file must not make the reader reserve what its header claims.
+        {"unpacked size far above what the block decodes", Le32(0x7FFFFFF0) + good.substr(4), false},
+        {"unpacked size just above what the block states", Le32(513) + good.substr(4), false},
+        {"block and entry agree on a size above the limit",
+         Le32(kPackEntryLimit + 1) + good.substr(4, 6) + Le32(kPackEntryLimit + 1) + block.substr(6), false},
+        {"block shorter than its size field", Le32(512) + Le32(5) + block.substr(0, 5), false},
     };
     for (const auto& c : cases) {
         std::string path = dir.Path("damaged.pack");
@@ -175,6 +181,16 @@ TEST_F(PackTest, DamagedFilesGiveNoEntry)
         EXPECT_EQ(PackEntrySize(), c.entry ? 512 : -1) << c.what;
         PackClose();
     }
+}
+
+TEST_F(PackTest, EntriesAboveTheLimitAreNotWritten)
+{
+    std::string path = dir.Path("limit.pack");
+    std::string big(static_cast<std::size_t>(kPackEntryLimit) + 1, 'x');
+    ASSERT_NE(PackCreate(path), 0);
+    EXPECT_EQ(PackAddMemory(big.data(), kPackEntryLimit + 1, 8), 0);
+    PackClose();
+    EXPECT_EQ(ReadWholeFile(path), "");
 }
 
 TEST_F(PackTest, EndClosesAnOpenPack)

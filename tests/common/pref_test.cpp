@@ -277,3 +277,26 @@ TEST_F(PrefTest, EndClosesAFileLeftOpen)
     EXPECT_EQ(ReadWholeFile(path), "FirstStart = 0\r\n");
     EXPECT_EQ(PrefReadLong("FirstStart", 9), 9);
 }
+
+// A text without a file reads, takes writes and lays its text out as a file
+// would be rewritten, and closing it touches no file.
+TEST_F(PrefTest, TextWithoutAFileWorksLikeAFileAndWritesNothing)
+{
+    OpenWith("[Old]\r\nkept = 1\r\n");
+    const struct { const char* text; const char* afterWrite; } cases[] = {
+        {"", "[Names]\r\nNick = Kai\r\n"},
+        {"; c\r\n[Names]\r\nNick=x\r\nIP = 1\r\n", "; c\r\n[Names]\r\nNick = Kai\r\nIP = 1\r\n"},
+        {"\xEF\xBB\xBF[Names]\r\nNick = x\r\n", "\xEF\xBB\xBF\r\n[Names]\r\nNick = Kai\r\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(PrefOpenText(c.text), 0);
+        PrefSelectGroup("Names");
+        EXPECT_EQ(PrefReadString("nick", "none"), std::string(c.text).empty() ? "none" : "x") << c.text;
+        PrefWriteString("Nick", "Kai");
+        EXPECT_EQ(PrefReadString("Nick", ""), "Kai");
+        EXPECT_EQ(PrefText(), c.afterWrite) << c.text;
+        PrefClose();
+        EXPECT_EQ(PrefText(), "");
+    }
+    EXPECT_EQ(ReadWholeFile(path), "[Old]\r\nkept = 1\r\n");
+}

@@ -65,3 +65,25 @@ TEST(SysFile, OpenFilesLetOthersOnlyRead)
     }
 }
 #endif
+
+// A new content replaces a file only when all of it was written; a failed
+// write (the layer's full-disk seam) leaves the old file and no temporary one.
+TEST(SysFile, ReplacingWriteIsAllOrNothing)
+{
+    ScratchDir dir;
+    const std::string path = dir.Path("r.txt");
+    WriteWholeFile(path, "old");
+    const std::string next = "new content";
+    for (long long budget : {0LL, 5LL, 10LL}) {
+        SysFailWritesAfter(budget);
+        EXPECT_FALSE(SysWriteFileReplacing(path, next.data(), next.size())) << budget;
+        SysFailWritesAfter(-1);
+        EXPECT_EQ(ReadWholeFile(path), "old") << budget;
+        EXPECT_FALSE(FileExists(SysTemporaryName(path))) << budget;
+    }
+    EXPECT_TRUE(SysWriteFileReplacing(path, next.data(), next.size()));
+    EXPECT_EQ(ReadWholeFile(path), next);
+    EXPECT_FALSE(FileExists(SysTemporaryName(path)));
+    EXPECT_FALSE(SysWriteFileReplacing(dir.Path("missing/r.txt"), next.data(), next.size()));
+    SysIoEnd();
+}

@@ -17,8 +17,14 @@ TEST(TextField, SplitsAtEverySingleSeparator)
         {"", 1, ""},
         {"abc", 0, ""},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(TextField(c.text, c.n, ' '), c.want) << c.text << " field " << c.n;
+        // The one-pass split gives the same fields, one more than blanks.
+        const std::vector<std::string_view> fields = TextSplit(c.text, ' ');
+        EXPECT_EQ(fields.size(), TextCountChar(c.text, ' ') + 1) << c.text;
+        const std::string_view got = c.n >= 1 && static_cast<std::size_t>(c.n) <= fields.size() ? fields[c.n - 1] : "";
+        EXPECT_EQ(got, c.want) << c.text << " field " << c.n;
+    }
 }
 
 TEST(TextUpper, MapsAsciiAndHighLetters)
