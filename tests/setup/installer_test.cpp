@@ -18,14 +18,14 @@ void FakeExtract(const std::string&, const std::string& folder)
     if (!g_setupIni.empty()) WriteWholeFile(folder + "setup.ini", g_setupIni);
 }
 
-struct Run {
+struct InstallerRun {
     ScratchDir dir;
     FakeSetupIo fake;
     InstallState state;
     InstallerHooks hooks;
     std::string S;  // the setup folder
 
-    explicit Run(const std::string& tail, const std::string& ini = "")
+    explicit InstallerRun(const std::string& tail, const std::string& ini = "")
     {
         g_setupIni = ini;
         hooks.commandTail = tail;
@@ -49,7 +49,7 @@ const char* kToolIni =
 
 TEST(InstallerFlow, NoPackageRunsToTheFinishWithDefaults)
 {
-    Run r("");
+    InstallerRun r("");
     auto calls = r.Go({"env", "mkdir", "running?", "start", "rmdir", "reboot"});
     EXPECT_EQ(calls, (std::vector<std::string>{"env SetupExeDir=C:\\Downloads\\", "mkdir " + r.S, "running? |",
                                                "rmdir " + r.S + " *.* 00"}));
@@ -60,7 +60,7 @@ TEST(InstallerFlow, NoPackageRunsToTheFinishWithDefaults)
 
 TEST(InstallerFlow, FirstSettingsAndBlankMutexUseTheProcessList)
 {
-    Run r("", kToolIni);
+    InstallerRun r("", kToolIni);
     r.Go();
     EXPECT_EQ(r.state.progExe, "Tool.exe");
     EXPECT_EQ(r.state.titel, "Tool");
@@ -72,7 +72,7 @@ TEST(InstallerFlow, RunningProgramBox)
 {
     const std::string text = "Close Program 'Tool' first!\nThen press OK!";
     {
-        Run r("", kToolIni);
+        InstallerRun r("", kToolIni);
         r.fake.running = 1;
         r.fake.boxAnswers = {kAnswerCancel};
         r.fake.files = {r.S + "BeforeAK.exe"};
@@ -80,7 +80,7 @@ TEST(InstallerFlow, RunningProgramBox)
                                                     "rmdir " + r.S + " *.* 00"}));
     }
     {
-        Run r("", kToolIni);
+        InstallerRun r("", kToolIni);
         r.fake.running = 1;
         r.fake.boxAnswers = {kAnswerOk};
         EXPECT_EQ(r.Go(), (std::vector<std::string>{"mkdir " + r.S, "box 1 Ambrisk - Warning: " + text,
@@ -98,7 +98,7 @@ TEST(InstallerFlow, CompanionProgramsFollowTheMode)
         {"/R", false, false},  {"/R=0", false, false}, {"/R=4", false, false}, {"/R=259", false, true},
     };
     for (const auto& c : cases) {
-        Run r(c.tail, kToolIni);
+        InstallerRun r(c.tail, kToolIni);
         r.fake.files = {r.S + "BeforeAK.exe", r.S + "AfterAK.exe"};
         auto calls = r.Go({"start"});
         std::vector<std::string> want;
@@ -110,12 +110,12 @@ TEST(InstallerFlow, CompanionProgramsFollowTheMode)
 
 TEST(InstallerFlow, BeforeAKExitCodeOneEndsTheRunAndKeepsTheFolder)
 {
-    Run r("", kToolIni);
+    InstallerRun r("", kToolIni);
     r.fake.files = {r.S + "BeforeAK.exe", r.S + "AfterAK.exe"};
     r.fake.exitCodes[r.S + "BeforeAK.exe"] = 1;
     EXPECT_EQ(r.Go({"start", "rmdir"}), std::vector<std::string>{"start " + r.S + "BeforeAK.exe in " + r.S + " wait"});
 
-    Run other("", kToolIni);  // any other code, or no start at all, goes on
+    InstallerRun other("", kToolIni);  // any other code, or no start at all, goes on
     other.fake.files = {other.S + "BeforeAK.exe"};
     other.fake.unstartable = {other.S + "BeforeAK.exe"};
     EXPECT_EQ(other.Go({"rmdir"}), std::vector<std::string>{"rmdir " + other.S + " *.* 00"});
@@ -125,19 +125,19 @@ TEST(InstallerFlow, SetupFolderThatCannotBeMade)
 {
     const std::string box = "box 0 Error - Copy File: Copying file(s) failed.";
     {  // an administrator gets the box at once
-        Run r("");
+        InstallerRun r("");
         r.fake.createFolderResults = 0;
         auto calls = r.Go({"mkdir", "login", "box"});
         EXPECT_EQ(calls, (std::vector<std::string>{"mkdir " + r.S, box}));
     }
     {  // anybody else logs in first; a second failure shows the box
-        Run r("");
+        InstallerRun r("");
         r.fake.createFolderResults = 0;
         r.fake.administrator = 0;
         EXPECT_EQ(r.Go({"mkdir", "login", "box"}), (std::vector<std::string>{"mkdir " + r.S, "login", "mkdir " + r.S, box}));
     }
     {  // the second try works
-        Run r("");
+        InstallerRun r("");
         r.fake.createFolderResults = 2;
         r.fake.administrator = 0;
         EXPECT_EQ(r.Go({"mkdir", "login", "box"}), (std::vector<std::string>{"mkdir " + r.S, "login", "mkdir " + r.S}));
@@ -155,7 +155,7 @@ TEST(InstallerFlow, QuietSwitchHandsOverToTheQuietInstall)
 {
     for (const char* tail : {"/Q", "/q", "/QUIET", "/x /quiet"}) {
         g_quietRuns = 0;
-        Run r(tail, kToolIni);
+        InstallerRun r(tail, kToolIni);
         r.hooks.quietInstall = FakeQuiet;
         r.fake.files = {r.S + "AfterAK.exe"};
         EXPECT_EQ(r.Go({"start", "rmdir"}), std::vector<std::string>{}) << tail;
@@ -184,13 +184,13 @@ int WizardCancelled(InstallState& s, const SetupIo&)
 TEST(InstallerFlow, FinishAfterTheWizard)
 {
     {  // the restart prompt wins over starting the program, after the folder is gone
-        Run r("", kToolIni);
+        InstallerRun r("", kToolIni);
         r.hooks.runWizard = WizardSetsReboot;
         r.fake.files = {"Tool.exe"};
         EXPECT_EQ(r.Go({"start", "rmdir", "reboot"}), (std::vector<std::string>{"rmdir " + r.S + " *.* 00", "reboot?"}));
     }
     {
-        Run r("", kToolIni);
+        InstallerRun r("", kToolIni);
         r.hooks.runWizard = WizardSetsStart;
         r.fake.files = {"C:\\Apps\\Tool\\Tool.exe", r.S + "AfterAK.exe"};
         EXPECT_EQ(r.Go({"start", "rmdir", "reboot"}),
@@ -198,7 +198,7 @@ TEST(InstallerFlow, FinishAfterTheWizard)
                                             "start C:\\Apps\\Tool\\Tool.exe in C:\\Apps\\Tool\\"}));
     }
     {  // Cancel suppresses AfterAK.exe
-        Run r("", kToolIni);
+        InstallerRun r("", kToolIni);
         r.hooks.runWizard = WizardCancelled;
         r.fake.files = {r.S + "AfterAK.exe"};
         EXPECT_EQ(r.Go({"start", "rmdir"}), std::vector<std::string>{"rmdir " + r.S + " *.* 00"});
