@@ -89,7 +89,7 @@ class SetupStubTest(unittest.TestCase):
                     folder = run["cwd"].rstrip("\\") + "\\"
                     self.assertRegex(folder, r"\\\{[0-9A-F-]{36}\}\\$")
                     self.assertEqual(run["SetupExeDir"], to_windows(self.dir) + "\\")
-                    self.assertEqual(run["argc"], 1)
+                    self.assertEqual(run["argc"], 0, "companion programs get no parameters")
                 self.assertEqual(self.new_setup_folders(), set(), "the setup folder is removed")
 
     def test_before_ak_exit_code_one_ends_the_run_and_keeps_the_folder(self):
