@@ -71,7 +71,7 @@ struct BitReader {
 
     void Refill()
     {
-        while (avail <= 32 && end - next >= 4) {
+        if (avail <= 32 && end - next >= 4) {  // one word fills it past 32 bits
             buffer |= static_cast<std::uint64_t>(Load32(next)) << (32 - avail);
             avail += 32;
             next += 4;
@@ -100,18 +100,23 @@ struct BitReader {
     // Interleaved gamma code; false when it does not fit 31 bits or the stream ends.
     bool Gamma(std::uint32_t* out)
     {
-        std::uint32_t v = 1;
-        if (avail < 8) Refill();
-        if (avail >= 8) {
-            // Most codes end within the next 8 bits: one table look-up.
+        std::uint64_t v = 1;
+        // Four pairs per table look-up while 8 bits are at hand; the value
+        // may not reach 2^30 before its last pair.
+        for (;;) {
+            if (avail < 8) Refill();
+            if (avail < 8) break;
             const GammaStep& step = kGammaSteps.entry[buffer >> 56];
+            const unsigned pairs = step.bits / 2u;
             buffer <<= step.bits;
             avail -= step.bits;
-            v = step.value;
+            v = (v << pairs) | (step.value ^ (1u << pairs));
             if (step.done) {
-                *out = v;
+                if ((v >> 1) >= 0x40000000u) return false;
+                *out = static_cast<std::uint32_t>(v);
                 return true;
             }
+            if (v >= 0x40000000u) return false;
         }
         for (;;) {
             if (avail < 2) {
@@ -125,7 +130,7 @@ struct BitReader {
             if (!(pair & 1)) break;
             if (v >= 0x40000000u) return false;
         }
-        *out = v;
+        *out = static_cast<std::uint32_t>(v);
         return true;
     }
 };
@@ -161,9 +166,10 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
         std::size_t len = static_cast<std::size_t>(length);
         unsigned char* p = dst + n;
         const unsigned char* from = p - d;
-        if (d >= 8 && len <= 32 && cap - n >= 40) {
-            // Short copy in 8-byte steps; it may write up to 7 bytes past
-            // the copy, inside the capacity, which later output overwrites.
+        if (d >= 8 && cap - n >= len + 8) {
+            // Copy in 8-byte steps, each from bytes already in place; it may
+            // write up to 7 bytes past the copy, inside the capacity, which
+            // later output overwrites.
             for (std::size_t i = 0; i < len; i += 8) std::memcpy(p + i, from + i, 8);
         } else if (d == 1) {
             std::memset(p, *from, len);
@@ -178,6 +184,55 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
 
     for (;;) {
         if (r.avail < 32) r.Refill();
+        if (r.avail >= 12) {
+            // The short codes, read straight from the buffer: a literal, a
+            // single-byte copy, a zero byte or a short match.
+            const std::uint64_t b = r.buffer;
+            if (b >> 63) {
+                if (literalWidth == 0 || n >= cap) return 0;
+                dst[n++] = static_cast<unsigned char>(static_cast<unsigned>((b << 1) >> (64 - literalWidth)) + literalBase);
+                r.buffer = b << (1 + literalWidth);
+                r.avail -= 1 + literalWidth;
+                continue;
+            }
+            const unsigned code = static_cast<unsigned>(b >> 61);
+            if (code == 1) {
+                const unsigned v = static_cast<unsigned>(b >> 57) & 15;
+                if (v >= 1) {
+                    if (n >= cap || v - 1 > n) return 0;
+                    dst[n] = v == 1 ? 0 : dst[n - (v - 1)];
+                    ++n;
+                    r.buffer = b << 7;
+                    r.avail -= 7;
+                    continue;
+                }
+            } else if (code >= 2) {
+                // 0 1: a repeat or a long match.
+                r.buffer = b << 2;
+                r.avail -= 2;
+                std::uint32_t g, length;
+                if (!r.Gamma(&g)) return 0;
+                if (g == 2) {
+                    if (!r.Gamma(&length) || !copy(lastOffset, length)) return 0;
+                } else {
+                    std::uint32_t x = r.Bits(indexBits);
+                    if (!r.Gamma(&length) || r.failed) return 0;
+                    std::uint64_t d = (static_cast<std::uint64_t>(g - 3) << indexBits) + x;
+                    lastOffset = d;
+                    if (!copy(d, static_cast<std::uint64_t>(length) + LongMatchExtra(d))) return 0;
+                }
+                continue;
+            } else if (code == 0) {
+                const std::uint32_t d = static_cast<std::uint32_t>(b >> 54) & 127;
+                if (d >= 1) {
+                    r.buffer = b << 12;
+                    r.avail -= 12;
+                    if (!copy(d, ((b >> 52) & 3) + 2)) return 0;
+                    lastOffset = d;
+                    continue;
+                }
+            }
+        }
         if (r.Bit()) {
             if (literalWidth == 0 || n >= cap) return 0;
             std::uint32_t v = r.Bits(literalWidth);
