@@ -559,22 +559,35 @@ struct Encoder {
     // bytes before, or a literal of the width given.
     unsigned SingleBits(long p, unsigned width) const
     {
-        unsigned char b = data[p];
-        if (b == 0) return 7;
+        return data[p] == 0 || NearestSame(p) ? 7 : 1 + width;
+    }
+
+    // Distance 1 to 14 of the nearest byte before p equal to it, or 0.
+    long NearestSame(long p) const
+    {
         for (long d = 1; d <= 14 && d <= p; ++d)
-            if (data[p - d] == b) return 7;
-        return 1 + width;
+            if (data[p - d] == data[p]) return d;
+        return 0;
+    }
+
+    // Smallest and largest byte of the mode look starting at p; its end.
+    long LookRange(long p, unsigned* lo, unsigned* hi) const
+    {
+        long end = p + kModeSpan < size ? p + kModeSpan : size;
+        *lo = 255;
+        *hi = 0;
+        for (long i = p; i < end; ++i) {
+            if (data[i] < *lo) *lo = data[i];
+            if (data[i] > *hi) *hi = data[i];
+        }
+        return end;
     }
 
     // Literal width the mode look starting at p would choose.
     unsigned WidthOfLook(long p, unsigned current) const
     {
-        long end = p + kModeSpan < size ? p + kModeSpan : size;
-        unsigned lo = 255, hi = 0;
-        for (long i = p; i < end; ++i) {
-            if (data[i] < lo) lo = data[i];
-            if (data[i] > hi) hi = data[i];
-        }
+        unsigned lo, hi;
+        LookRange(p, &lo, &hi);
         if (lo == hi) return current;
         return hi - lo < 128 ? 7 : 8;
     }
@@ -678,13 +691,8 @@ struct Encoder {
 
     void LookAtLiteralMode()
     {
-        long end = st.pos + kModeSpan < size ? st.pos + kModeSpan : size;
-        unsigned lo = 255, hi = 0;
-        for (long i = st.pos; i < end; ++i) {
-            if (data[i] < lo) lo = data[i];
-            if (data[i] > hi) hi = data[i];
-        }
-        st.nextModeLook = end;
+        unsigned lo, hi;
+        st.nextModeLook = LookRange(st.pos, &lo, &hi);
         unsigned width = st.literalWidth ? st.literalWidth : 8, base = st.literalBase;
         if (lo != hi) {
             width = hi - lo < 128 ? 7 : 8;
@@ -724,12 +732,10 @@ struct Encoder {
             out.Bits(1, 4);
             return;
         }
-        for (long d = 1; d <= 14 && d <= p; ++d) {
-            if (data[p - d] == b) {
-                out.Bits(1, 3);
-                out.Bits(static_cast<std::uint32_t>(d + 1), 4);
-                return;
-            }
+        if (long d = NearestSame(p)) {
+            out.Bits(1, 3);
+            out.Bits(static_cast<std::uint32_t>(d + 1), 4);
+            return;
         }
         if (st.literalWidth == 0 || (st.literalWidth == 7 && ((b - st.literalBase) & 0xFF) >= 128))
             SetLiteralMode(8, 0);  // only when the look saw no byte of a different value
