@@ -184,15 +184,22 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
 
     for (;;) {
         if (r.avail < 32) r.Refill();
+        bool matchCode = false;
         if (r.avail >= 12) {
             // The short codes, read straight from the buffer: a literal, a
             // single-byte copy, a zero byte or a short match.
-            const std::uint64_t b = r.buffer;
+            std::uint64_t b = r.buffer;
             if (b >> 63) {
-                if (literalWidth == 0 || n >= cap) return 0;
-                dst[n++] = static_cast<unsigned char>(static_cast<unsigned>((b << 1) >> (64 - literalWidth)) + literalBase);
-                r.buffer = b << (1 + literalWidth);
-                r.avail -= 1 + literalWidth;
+                // Literals, as many as the buffer holds.
+                if (literalWidth == 0) return 0;
+                const unsigned bits = 1 + literalWidth;
+                do {
+                    if (n >= cap) return 0;
+                    dst[n++] = static_cast<unsigned char>(static_cast<unsigned>((b << 1) >> (64 - literalWidth)) + literalBase);
+                    b <<= bits;
+                    r.avail -= bits;
+                } while ((b >> 63) && r.avail >= bits);
+                r.buffer = b;
                 continue;
             }
             const unsigned code = static_cast<unsigned>(b >> 61);
@@ -207,21 +214,9 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
                     continue;
                 }
             } else if (code >= 2) {
-                // 0 1: a repeat or a long match.
-                r.buffer = b << 2;
+                r.buffer = b << 2;  // 0 1, read below
                 r.avail -= 2;
-                std::uint32_t g, length;
-                if (!r.Gamma(&g)) return 0;
-                if (g == 2) {
-                    if (!r.Gamma(&length) || !copy(lastOffset, length)) return 0;
-                } else {
-                    std::uint32_t x = r.Bits(indexBits);
-                    if (!r.Gamma(&length) || r.failed) return 0;
-                    std::uint64_t d = (static_cast<std::uint64_t>(g - 3) << indexBits) + x;
-                    lastOffset = d;
-                    if (!copy(d, static_cast<std::uint64_t>(length) + LongMatchExtra(d))) return 0;
-                }
-                continue;
+                matchCode = true;
             } else if (code == 0) {
                 const std::uint32_t d = static_cast<std::uint32_t>(b >> 54) & 127;
                 if (d >= 1) {
@@ -233,21 +228,24 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
                 }
             }
         }
-        if (r.Bit()) {
-            if (literalWidth == 0 || n >= cap) return 0;
-            std::uint32_t v = r.Bits(literalWidth);
-            if (r.failed) return 0;
-            dst[n++] = static_cast<unsigned char>(v + literalBase);
-            continue;
+        if (!matchCode) {
+            if (r.Bit()) {
+                if (literalWidth == 0 || n >= cap) return 0;
+                std::uint32_t v = r.Bits(literalWidth);
+                if (r.failed) return 0;
+                dst[n++] = static_cast<unsigned char>(v + literalBase);
+                continue;
+            }
+            matchCode = r.Bit();
         }
-        if (r.Bit()) {
+        if (matchCode) {
             std::uint32_t g, length;
             if (!r.Gamma(&g)) return 0;
             if (g == 2) {
                 if (!r.Gamma(&length) || !copy(lastOffset, length)) return 0;
             } else {
                 std::uint32_t x = r.Bits(indexBits);
-                if (!r.Gamma(&length)) return 0;
+                if (!r.Gamma(&length) || r.failed) return 0;
                 std::uint64_t d = (static_cast<std::uint64_t>(g - 3) << indexBits) + x;
                 lastOffset = d;
                 if (!copy(d, static_cast<std::uint64_t>(length) + LongMatchExtra(d))) return 0;
