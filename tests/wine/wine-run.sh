@@ -26,7 +26,13 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 125
 fi
 
-if [ ! -f "$WINEPREFIX/.parlin-ready" ]; then
+# The fonts the client asks for are not free; each is replaced by the free
+# font of Debian's packages (scripts/setup.sh installs them) closest to it in
+# the width of the client's texts, so that captions fit their buttons as
+# designed. A prefix made before a change of this list is set up again.
+fonts=("Trebuchet MS=Cantarell" "Verdana=DejaVu Sans" "Comic Sans MS=Comic Neue")
+prefix_version="2 ${fonts[*]}"
+if [ "$(cat "$WINEPREFIX/.parlin-ready" 2>/dev/null)" != "$prefix_version" ]; then
   [ -f "$WINEPREFIX/system.reg" ] || "$wine64" wineboot -i >/dev/null 2>&1
   # Test prefixes (PARLIN_WINE_UNMANAGED=1, set by scripts/test.sh): with no
   # window manager, Wine waits about 2 s whenever a managed window is hidden
@@ -34,8 +40,11 @@ if [ ! -f "$WINEPREFIX/.parlin-ready" ]; then
   if [ "${PARLIN_WINE_UNMANAGED:-}" = 1 ]; then
     "$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   fi
+  for f in "${fonts[@]}"; do
+    "$wine64" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${f%%=*}" /d "${f#*=}" /f >/dev/null 2>&1
+  done
   /usr/lib/wine/wineserver -w
-  touch "$WINEPREFIX/.parlin-ready"
+  echo "$prefix_version" >"$WINEPREFIX/.parlin-ready"
 fi
 
 # The program runs as a child, so that its start can be retried; a TERM, INT
