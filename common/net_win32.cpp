@@ -5,9 +5,11 @@
 //
 // Sends never wait: the sockets are non-blocking, and whatever the system
 // does not take at once waits in the connection's output queue until the
-// socket reports room again (FD_WRITE wakes the activity event). The queues
-// are worked off whenever the server looks for ready connections, before
-// every wait, and on the client's look for data.
+// socket reports room again. Only a socket with output waiting asks for
+// FD_WRITE, and its record of reported events is cleared before each attempt
+// to send, so the activity event wakes a wait exactly when room appears. The
+// queues are worked off whenever the server looks for ready connections,
+// before every wait, and on the client's look for data.
 #define FD_SETSIZE 512
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -27,8 +29,16 @@
 namespace {
 
 constexpr int ListenBacklog = 100;
+// What every connection reports to the activity event; FD_WRITE is added while
+// output waits.
+constexpr long ConnectionEvents = FD_READ | FD_CLOSE;
 // How long closing all connections waits at most for queued output to go out.
 constexpr DWORD CloseGraceMs = 1000;
+
+struct Outbox {
+    NetSendQueue queue{NetSendQueueLimit};
+    bool watching = false;  // the socket reports room (FD_WRITE)
+};
 
 struct NetModule {
     WSAEVENT activity = WSA_INVALID_EVENT;  // valid exactly while the module is started
@@ -39,7 +49,7 @@ struct NetModule {
     std::vector<SOCKET> outgoing;   // client side, from NetConnect
     // Output queues of the open connections that have output waiting or whose
     // output has stopped; a connection without an entry has nothing waiting.
-    std::unordered_map<SOCKET, NetSendQueue> queues;
+    std::unordered_map<SOCKET, Outbox> queues;
     std::vector<SOCKET> dropped;    // accepted, queue overflowed, closed event not yet reported
 };
 
@@ -81,14 +91,31 @@ struct SocketWriter {
     }
 };
 
+// The socket reports room for output while its queue holds some.
+void WatchRoom(SOCKET s, Outbox& box)
+{
+    const bool wanted = !box.queue.Empty();
+    if (wanted == box.watching) return;
+    WSAEventSelect(s, g_net.activity, wanted ? ConnectionEvents | FD_WRITE : ConnectionEvents);
+    box.watching = wanted;
+}
+
 // Hands what waits on every connection to the system, as much as it takes;
 // queues that are done are forgotten.
 void FlushQueues()
 {
     for (auto it = g_net.queues.begin(); it != g_net.queues.end();) {
-        NetSendQueue& queue = it->second;
-        queue.Flush(SocketWriter{it->first});
-        if (queue.Empty() && queue.state() == NetSendQueue::State::Open)
+        const SOCKET s = it->first;
+        Outbox& box = it->second;
+        if (!box.queue.Empty()) {
+            // Forget the room reported so far: the sends below either empty
+            // the queue or find the socket full, and the next room is new.
+            WSANETWORKEVENTS seen;
+            WSAEnumNetworkEvents(s, nullptr, &seen);
+            box.queue.Flush(SocketWriter{s});
+            WatchRoom(s, box);
+        }
+        if (box.queue.Empty() && box.queue.state() == NetSendQueue::State::Open)
             it = g_net.queues.erase(it);
         else
             ++it;
@@ -98,8 +125,8 @@ void FlushQueues()
 // True when some connection of the list has output waiting.
 bool OutputWaiting(const std::vector<SOCKET>& list)
 {
-    for (const auto& [s, queue] : g_net.queues)
-        if (!queue.Empty() && Holds(list, s)) return true;
+    for (const auto& [s, box] : g_net.queues)
+        if (!box.queue.Empty() && Holds(list, s)) return true;
     return false;
 }
 
@@ -114,8 +141,8 @@ void FlushBeforeClosing(const std::vector<SOCKET>& list)
         if (!OutputWaiting(list) || waited >= CloseGraceMs) return;
         fd_set set;
         set.fd_count = 0;
-        for (const auto& [s, queue] : g_net.queues)
-            if (!queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s)) set.fd_array[set.fd_count++] = s;
+        for (const auto& [s, box] : g_net.queues)
+            if (!box.queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s)) set.fd_array[set.fd_count++] = s;
         const DWORD rest = CloseGraceMs - waited;
         timeval limit = {static_cast<long>(rest / 1000), static_cast<long>(rest % 1000) * 1000};
         if (select(0, nullptr, &set, nullptr, &limit) == SOCKET_ERROR) return;
@@ -237,9 +264,8 @@ NetEvent NetPollServer()
 
     SOCKET s = accept(g_net.listener, nullptr, nullptr);
     if (s != INVALID_SOCKET) {
-        // The new socket inherits the listener's selection; it wants data,
-        // room for output and closing.
-        WSAEventSelect(s, g_net.activity, FD_READ | FD_WRITE | FD_CLOSE);
+        // The new socket inherits the listener's selection; it wants data and closing.
+        WSAEventSelect(s, g_net.activity, ConnectionEvents);
         SetNoDelay(s);
         g_net.accepted.push_back(s);
         event.kind = NetEventKind::NewConnection;
@@ -305,7 +331,7 @@ NetConnection NetConnect(std::string_view serverId, int port)
         return NetNoConnection;
     }
     SetNoDelay(s);
-    WSAEventSelect(s, g_net.activity, FD_READ | FD_WRITE | FD_CLOSE);
+    WSAEventSelect(s, g_net.activity, ConnectionEvents);
     g_net.outgoing.push_back(s);
     return ToConnection(s);
 }
@@ -315,16 +341,17 @@ void NetSend(NetConnection connection, std::string_view text)
     const SOCKET s = ToSocket(connection);
     auto it = g_net.queues.find(s);
     if (it == g_net.queues.end()) {
-        NetSendQueue queue(NetSendQueueLimit);
-        queue.Send(text, SocketWriter{s});
-        if (queue.Empty() && queue.state() == NetSendQueue::State::Open) return;  // all taken
+        Outbox box;
+        box.queue.Send(text, SocketWriter{s});
+        if (box.queue.Empty() && box.queue.state() == NetSendQueue::State::Open) return;  // all taken
         // Only the module's own open connections keep a queue.
         if (!Holds(g_net.accepted, s) && !Holds(g_net.outgoing, s)) return;
-        it = g_net.queues.emplace(s, std::move(queue)).first;
+        it = g_net.queues.emplace(s, std::move(box)).first;
     } else {
-        it->second.Send(text, SocketWriter{s});
+        it->second.queue.Send(text, SocketWriter{s});
     }
-    if (it->second.state() == NetSendQueue::State::Overflowed && !Holds(g_net.dropped, s) &&
+    WatchRoom(s, it->second);
+    if (it->second.queue.state() == NetSendQueue::State::Overflowed && !Holds(g_net.dropped, s) &&
         Holds(g_net.accepted, s))
         g_net.dropped.push_back(s);
 }
@@ -367,5 +394,5 @@ std::size_t NetAcceptedCount()
 std::size_t NetQueuedBytes(NetConnection connection)
 {
     auto it = g_net.queues.find(ToSocket(connection));
-    return it == g_net.queues.end() ? 0 : it->second.Waiting();
+    return it == g_net.queues.end() ? 0 : it->second.queue.Waiting();
 }

@@ -202,20 +202,38 @@ TEST_F(NetTest, CloseServerEndsEveryConnection)
     EXPECT_EQ(late.s, INVALID_SOCKET);  // the listener is gone
 }
 
+// Sends numbered messages of `size` bytes on the connection until some of
+// them wait in its queue (the system buffers are full), then `more` others;
+// returns all their bytes.
+std::string SendUntilQueued(NetConnection c, const std::string& head, std::size_t size, int more)
+{
+    std::string all;
+    int i = 0;
+    while (NetQueuedBytes(c) == 0 && all.size() < 16 * NetSendQueueLimit) {
+        const std::string text = NumberedText(head, i++, size);
+        NetSend(c, text);
+        all += text;
+    }
+    EXPECT_GT(NetQueuedBytes(c), 0u) << "the system took " << all.size() << " bytes without queuing";
+    for (int n = 0; n < more; ++n) {
+        const std::string text = NumberedText(head, i++, size);
+        NetSend(c, text);
+        all += text;
+    }
+    return all;
+}
+
 TEST_F(NetTest, SlowReaderGetsEveryByteInOrderOnceItReads)
 {
     Peer slow(4096);
     NetConnection c = Next(NetEventKind::NewConnection).connection;
-    // Far more than the system buffers hold, less than the queue limit: the
-    // sends return at once and the rest waits in the connection's queue.
-    std::string all;
-    for (int i = 0; i < 150; ++i) {
-        const std::string text = NumberedText("\\message S\x7f", i, 3900);
-        NetSend(c, text);
-        all += text;
-    }
-    EXPECT_GT(NetQueuedBytes(c), 0u);
+    // The sends return at once; the rest waits in the connection's queue,
+    // which stays below its limit.
+    const std::string all = SendUntilQueued(c, "\\message S\x7f", 3900, 100);
+    EXPECT_GT(NetQueuedBytes(c), 300000u);
     EXPECT_EQ(NetAcceptedCount(), 1u);
+    // Output that waits for a peer that does not read wakes nobody.
+    Settle();
 
     // The peer reads; the queue goes out as the socket reports room.
     std::string got;
@@ -227,20 +245,16 @@ TEST_F(NetTest, SlowReaderGetsEveryByteInOrderOnceItReads)
     EXPECT_EQ(got.size(), all.size());
     EXPECT_TRUE(got == all) << "bytes differ or are out of order";
     EXPECT_EQ(NetQueuedBytes(c), 0u);
+    Settle();  // and once it is all out, the connection is quiet again
 }
 
 TEST_F(NetTest, ClientSendsNeverWaitForTheServer)
 {
     NetConnection client = NetConnect("127.0.0.1", TestPort);
     ASSERT_NE(client, NetNoConnection);
-    NetConnection server = Next(NetEventKind::NewConnection).connection;
-    std::string all;
-    for (int i = 0; i < 200; ++i) {
-        const std::string text = NumberedText("\\message K\x7f", i, 3000);
-        NetSend(client, text);
-        all += text;
-    }
-    EXPECT_GT(NetQueuedBytes(client), 0u);  // the server has read nothing yet
+    Next(NetEventKind::NewConnection);
+    // The server reads nothing yet.
+    const std::string all = SendUntilQueued(client, "\\message K\x7f", 3000, 50);
 
     std::string got;
     DWORD start = GetTickCount();
@@ -251,7 +265,7 @@ TEST_F(NetTest, ClientSendsNeverWaitForTheServer)
     }
     EXPECT_EQ(got.size(), all.size());
     EXPECT_TRUE(got == all) << "bytes differ or are out of order";
-    (void)server;
+    EXPECT_EQ(NetQueuedBytes(client), 0u);
 }
 
 // The server core on the real transport.
