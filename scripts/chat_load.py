@@ -338,8 +338,8 @@ def main():
             what = "with a registered user that never reads" if stuck else "no other user"
             line = "  %-40s %8.0f messages/s" % (what, rate)
             if stuck:
-                line += ("; that user dropped after %d messages (%.2f s)" % (at, after)
-                         if at is not None else "; that user was not dropped")
+                line += ("; that user dropped after %d messages (%.2f s, %.0f messages/s until then)"
+                         % (at, after, at / after) if at is not None else "; that user was not dropped")
             print(line, flush=True)
             time.sleep(1.0)
     finally:
