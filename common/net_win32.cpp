@@ -141,8 +141,10 @@ void FlushBeforeClosing(const std::vector<SOCKET>& list)
         if (!OutputWaiting(list) || waited >= CloseGraceMs) return;
         fd_set set;
         set.fd_count = 0;
-        for (const auto& [s, box] : g_net.queues)
-            if (!box.queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s)) set.fd_array[set.fd_count++] = s;
+        for (const auto& [s, box] : g_net.queues) {
+            if (!box.queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s))
+                set.fd_array[set.fd_count++] = s;
+        }
         const DWORD rest = CloseGraceMs - waited;
         timeval limit = {static_cast<long>(rest / 1000), static_cast<long>(rest % 1000) * 1000};
         if (select(0, nullptr, &set, nullptr, &limit) == SOCKET_ERROR) return;

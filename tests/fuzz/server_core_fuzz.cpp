@@ -96,7 +96,8 @@ void CheckLists(const ServerState& state)
     Check(state.nicknames.size() == state.clients.size());
     for (std::size_t i = 0; i < state.clients.size(); ++i) {
         Check(PeerOf(*static_cast<FuzzNet*>(state.io.context), state.clients[i]).open);
-        for (std::size_t j = i + 1; j < state.clients.size(); ++j) Check(state.clients[i] != state.clients[j]);
+        for (std::size_t j = i + 1; j < state.clients.size(); ++j)
+            Check(state.clients[i] != state.clients[j]);
     }
 }
 

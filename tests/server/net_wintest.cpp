@@ -346,12 +346,13 @@ TEST_F(NetTest, PeerThatNeverReadsIsDroppedAndTheOthersGetEverything)
     EXPECT_EQ(got.compare(at + notice.size(), 11, "\\message A\x7f"), 0);
 
     // A heard of the departure too; S's connection is closed.
+    const std::string expectedA = TestInformation(nullptr) + "A \\connected B\\connected S" + notice;
     std::string toA;
     EXPECT_TRUE(serveUntil([&] {
         toA += a.ReadWaiting();
-        return toA.size() >= notice.size() && toA.compare(toA.size() - notice.size(), notice.size(), notice) == 0;
+        return toA.size() >= expectedA.size();
     }));
-    EXPECT_EQ(toA, TestInformation(nullptr) + "A \\connected B\\connected S" + notice);
+    EXPECT_EQ(toA, expectedA);
     bool ended = false;
     stuck.ReadToEnd(&ended);
     EXPECT_TRUE(ended);
