@@ -4,10 +4,10 @@
 #include "script.h"
 #include "sysio.h"
 
-namespace {
-
 // The Script Control's interface as far as this module calls it; the other
-// members only hold their places in the table.
+// members only hold their places in the table. It stays outside the unnamed
+// namespace: there no class could derive from it, and the compiler would
+// take every call through it for unreachable code.
 struct IScriptControlView : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE get_Language(BSTR*) = 0;        // 7
     virtual HRESULT STDMETHODCALLTYPE put_Language(BSTR) = 0;         // 8
@@ -30,6 +30,8 @@ struct IScriptControlView : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                    // 25
     virtual HRESULT STDMETHODCALLTYPE AddCode(BSTR) = 0;              // 26
 };
+
+namespace {
 
 const CLSID kClsidScriptControl = {0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
 const IID kIidScriptControl = {0x0E59F1D3, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
