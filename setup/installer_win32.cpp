@@ -13,10 +13,13 @@
 #include "guid.h"
 #include "installer.h"
 #include "pref.h"
+#include "program_files.h"
 #include "quiet_install.h"
 #include "registry.h"
 #include "script.h"
 #include "setup_io.h"
+#include "shortcuts.h"
+#include "user_tasks.h"
 
 namespace {
 
@@ -70,6 +73,51 @@ void InstallerLogin(void* context)
     RunSetupLogin(state->logon, InstallerLoginTexts(*state));
 }
 
+SetupIo InstallerIo(InstallState& state);
+
+int CreateShortcutIo(void*, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
+                     const std::string& arguments, int32_t showState, const std::string& description, int32_t hotkey,
+                     const std::string& iconPath, int32_t iconIndex)
+{
+    return CreateShortcut(target, linkPath, workingFolder, arguments, showState, description, hotkey, iconPath,
+                          iconIndex);
+}
+
+int CopyOrAskFileIo(void* context, const std::string& source, const std::string& target)
+{
+    auto* state = static_cast<InstallState*>(context);
+    return CopyOrAskFile(InstallerIo(*state), state->texts, source, target);
+}
+
+int WriteIniStringIo(void*, const std::string& file, const std::string& group, const std::string& key,
+                     const std::string& value)
+{
+    return WriteIniEntry(file, group, key, value);
+}
+
+int ExtractProgramFilesIo(void* context, const std::string& target, const std::string& skipList,
+                          const ExtractProgress* progress)
+{
+    auto* state = static_cast<InstallState*>(context);
+    return ExtractProgramFiles(InstallerIo(*state), RealProgramArchive(), state->setupFolder, target, skipList,
+                               progress);
+}
+
+// The real table with the installer's own members: its logon state and
+// texts (context = the install state), links, the file-version window, INI
+// entries and the program files.
+SetupIo InstallerIo(InstallState& state)
+{
+    SetupIo io = RealSetupIo();
+    io.context = &state;
+    io.runLogin = InstallerLogin;
+    io.createShortcut = CreateShortcutIo;
+    io.copyOrAskFile = CopyOrAskFileIo;
+    io.writeIniString = WriteIniStringIo;
+    io.extractProgramFiles = ExtractProgramFilesIo;
+    return io;
+}
+
 void InstallerEndLogon(InstallState& state)
 {
     EndLogon(state.logon.token);
@@ -89,9 +137,7 @@ int InstallerMain()
     FileCheckInit();
 
     static InstallState state;  // large; one per process
-    SetupIo io = RealSetupIo();
-    io.context = &state;
-    io.runLogin = InstallerLogin;
+    const SetupIo io = InstallerIo(state);
 
     InstallerHooks hooks;
     const char* line = GetCommandLineA();

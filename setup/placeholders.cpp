@@ -35,6 +35,7 @@ std::string FolderOf(const SetupIo& io, int code)
 std::string ResolvePlaceholders(const SetupIo& io, const std::string& path, int relativeFlag)
 {
     if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') return path;
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return path;  // a network path
     if (TextCountChar(path, '%') < 2 && (relativeFlag & 0xFF) != 0) {
         return FolderOf(io, kFolderProgramFiles) + path;
     }

@@ -6,6 +6,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+struct ExtractProgress;  // setup/program_files.h
 
 // Message box kinds, as the sequences ask for them.
 enum SetupBoxKind {
@@ -88,6 +92,23 @@ struct SetupIo {
     // The Windows version test: (GetVersion() & 0x00FF0000) != 0 gives 1
     // (the Applications layout of file associations), else 0.
     int (*windowsVersionTest)(void* context) = nullptr;
+
+    // The full form of a path as the system makes it (current drive and
+    // folder put in front of a relative one); "" when it cannot be made.
+    std::string (*fullPath)(void* context, const std::string& path) = nullptr;
+    // 1 for a drive root, a share root or one of the system's own folders
+    // (Program Files, Windows, System, Common Files, AppData, Documents,
+    // Desktop, Programs, Startup, Fonts) that nothing may be installed into.
+    int (*isProtectedFolder)(void* context, const std::string& fullFolder) = nullptr;
+    // Runs a script file with the named constants in front of it: 1 when it
+    // was handed to the script control, 0 when not.
+    int (*runScript)(void* context, const std::string& path,
+                     const std::vector<std::pair<std::string, std::string>>& constants) = nullptr;
+    // The installer's program files: extracts setup.zip of the setup folder
+    // into target, leaving out the extensions of skipList; progress may be
+    // null. 1 all extracted or skipped, 0 at least one entry failed.
+    int (*extractProgramFiles)(void* context, const std::string& target, const std::string& skipList,
+                               const ExtractProgress* progress) = nullptr;
 };
 
 // The table that the programs use: every member calls the real module.

@@ -8,6 +8,7 @@
 #include "registry.h"
 #include "remove_folder.h"
 #include "running.h"
+#include "script.h"
 #include "setup_io.h"
 
 namespace {
@@ -65,6 +66,19 @@ int MessageBoxIo(void*, const std::string& title, const std::string& text, int k
 }
 int IsAdministratorIo(void*) { return IsAdministrator(); }
 void PromptRebootIo(void*) { SetupPromptReboot(nullptr, nullptr, FALSE); }
+int WindowsVersionTestIo(void*) { return WindowsVersionTest(); }
+std::string FullPathIo(void*, const std::string& path)
+{
+    char buf[MAX_PATH + 1] = {};
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
+    if (n == 0 || n > MAX_PATH) return std::string();
+    return std::string(buf, n);
+}
+int IsProtectedFolderIo(void*, const std::string& fullFolder) { return IsProtectedFolder(fullFolder); }
+int RunScriptIo(void*, const std::string& path, const std::vector<std::pair<std::string, std::string>>& constants)
+{
+    return RunScriptFile(path, constants);
+}
 
 SetupIo MakeRealSetupIo()
 {
@@ -91,6 +105,12 @@ SetupIo MakeRealSetupIo()
     // table and fill runLogin (and context) with their own.
     io.runLogin = nullptr;
     io.promptReboot = PromptRebootIo;
+    io.windowsVersionTest = WindowsVersionTestIo;
+    io.fullPath = FullPathIo;
+    io.isProtectedFolder = IsProtectedFolderIo;
+    io.runScript = RunScriptIo;
+    // createShortcut, copyOrAskFile, writeIniString and extractProgramFiles
+    // are the installer's own modules: its copy of this table fills them.
     return io;
 }
 

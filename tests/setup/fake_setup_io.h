@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "folders.h"
 #include "setup_io.h"
 
 struct FakeSetupIo {
@@ -26,6 +27,9 @@ struct FakeSetupIo {
     int createFolderResults = 1;            // bit n: result of the n-th createFolder
     int administrator = 1;
     int running = 0;
+    std::string currentFolder = "C:\\Cur\\";  // what fullPath puts before a relative path
+    int extractResult = 1;                  // of extractProgramFiles
+    int versionTest = 1;
 
     SetupIo Io()
     {
@@ -101,6 +105,45 @@ struct FakeSetupIo {
         io.isAdministrator = [](void* c) { return Self(c)->administrator; };
         io.runLogin = [](void* c) { Self(c)->calls.push_back("login"); };
         io.promptReboot = [](void* c) { Self(c)->calls.push_back("reboot?"); };
+        io.createShortcut = [](void* c, const std::string& target, const std::string& link,
+                               const std::string& folder, const std::string& args, int32_t show,
+                               const std::string& desc, int32_t hotkey, const std::string& icon, int32_t index) {
+            Self(c)->calls.push_back("link " + link + " -> " + target + " in " + folder + " args " + args + " show " +
+                                     std::to_string(show) + " desc " + desc + " hotkey " + std::to_string(hotkey) +
+                                     " icon " + icon + "," + std::to_string(index));
+            return 1;
+        };
+        io.copyOrAskFile = [](void* c, const std::string& source, const std::string& target) {
+            Self(c)->calls.push_back("copy " + source + " -> " + target);
+            return 1;
+        };
+        io.writeIniString = [](void* c, const std::string& file, const std::string& group, const std::string& key,
+                               const std::string& value) {
+            Self(c)->calls.push_back("ini " + file + " [" + group + "] " + key + "=" + value);
+            return 1;
+        };
+        io.windowsVersionTest = [](void* c) { return Self(c)->versionTest; };
+        io.fullPath = [](void* c, const std::string& p) {
+            const bool full = (p.size() >= 2 && p[1] == ':') || p.rfind("\\\\", 0) == 0;
+            return full ? p : Self(c)->currentFolder + p;
+        };
+        io.isProtectedFolder = [](void* c, const std::string& folder) {
+            std::vector<std::string> special;
+            for (const auto& entry : Self(c)->specialFolders) special.push_back(entry.second);
+            return IsProtectedFolderIn(folder, special) ? 1 : 0;
+        };
+        io.runScript = [](void* c, const std::string& path,
+                          const std::vector<std::pair<std::string, std::string>>& constants) {
+            std::string line = "script " + path;
+            for (const auto& k : constants) line += " " + k.first + "=" + k.second;
+            Self(c)->calls.push_back(line);
+            return 1;
+        };
+        io.extractProgramFiles = [](void* c, const std::string& target, const std::string& skipList,
+                                    const ExtractProgress*) {
+            Self(c)->calls.push_back("extract " + target + " skip " + skipList);
+            return Self(c)->extractResult;
+        };
         return io;
     }
 

@@ -27,7 +27,8 @@ TEST(ResolvePlaceholdersTest, DrivePathsRelativePathsAndPlaceholders)
         {"50%", 1, "C:\\PF\\50%"},
         {"C:", 1, "C:\\PF\\C:"},
         {"C:Tool", 1, "C:\\PF\\C:Tool"},
-        {"\\\\server\\share\\Tool", 1, "C:\\PF\\\\\\server\\share\\Tool"},
+        // A network path stays as it is too.
+        {"\\\\server\\share\\Tool", 1, "\\\\server\\share\\Tool"},
         {"x", 256, "x"},
         // Placeholders, exact case.
         {"%ProgramFiles%Vendor\\Tool\\", 1, "C:\\PF\\Vendor\\Tool\\"},

@@ -1,0 +1,104 @@
+#include "shortcuts.h"
+
+#include "folders.h"
+#include "installer.h"
+#include "pref.h"
+#include "setup_io.h"
+
+namespace {
+
+constexpr int kFolderPrograms = 2;
+constexpr const char* kHomepageIcon = "C:\\WINDOWS\\system32\\url.dll";
+
+std::string Trim(const std::string& text)
+{
+    std::size_t a = text.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    std::size_t b = text.find_last_not_of(' ');
+    return text.substr(a, b - a + 1);
+}
+
+std::string UpToFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
+
+std::string FolderPart(const std::string& path)
+{
+    std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+std::string NamePart(const std::string& path)
+{
+    std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+std::string StartMenuFolder(const InstallState& state, const std::string& programs, const std::string& folder)
+{
+    if (programs.empty()) return std::string();
+    std::string name = folder;
+    if (name.find_first_not_of("\\/") == std::string::npos) {
+        name = UpToFirstDot(state.progExe);
+        if (name.empty()) name = state.settings.progLink;
+        if (name.empty()) name = state.titel;
+        if (name.find_first_not_of("\\/ ") == std::string::npos) return std::string();
+    }
+    return AddBackslash(programs) + AddBackslash(name);
+}
+
+int CreateStartMenuEntries(InstallState& state, const SetupIo& io, const std::string& folder)
+{
+    PrefOpen(state.setupIni);
+    PrefSelectGroup("StartMenue");
+    const std::string help = PrefReadString("Help", "");
+    const std::string url = PrefReadString("URL", "");
+    const std::string exe = PrefReadString("Exe", "");
+    const uint8_t uninstall = static_cast<uint8_t>(PrefReadLong("Unistall", 0) & 0xFF);
+    PrefClose();
+
+    state.startMenuLinks = StartMenuLinks{};
+    state.startMenuDir = StartMenuFolder(state, io.specialFolder(io.context, kFolderPrograms), folder);
+    const std::string& dir = state.startMenuDir;
+    if (dir.empty()) return 0;
+    if (!io.folderExists(io.context, dir)) io.makePath(io.context, dir);
+
+    const std::string& install = state.installDir;
+    const auto link = [&](std::string& record, const std::string& linkPath, const std::string& target,
+                          const std::string& working, const std::string& icon) {
+        io.createShortcut(io.context, target, linkPath, working, "", 1, "", 0, icon, 0);
+        record = linkPath;
+    };
+    const auto& t = state.texts.slot;
+    if (!state.progExe.empty())
+        link(state.startMenuLinks.program, dir + state.settings.progLink + ".lnk", install + state.progExe, install,
+             "|");
+    if (!exe.empty())
+        link(state.startMenuLinks.addExe, dir + UpToFirstDot(NamePart(exe)) + ".lnk", install + exe,
+             install + FolderPart(exe), "|");
+    if (!help.empty()) link(state.startMenuLinks.help, dir + Trim(t[10]) + ".lnk", install + help, install, "|");
+    if (!url.empty()) link(state.startMenuLinks.homepage, dir + Trim(t[11]) + ".lnk", url, "", kHomepageIcon);
+    if (uninstall != 0)
+        link(state.startMenuLinks.uninstall, dir + Trim(t[12]) + ".lnk", install + "Uninstall.exe", install, "|");
+    return 0;
+}
+
+std::string UninstallEntryName(const std::string& guid, const std::string& linkName)
+{
+    return guid.empty() ? linkName : guid;
+}
+
+int WriteUninstallEntry(const InstallState& state, const SetupIo& io, const std::string& linkName,
+                        const std::string& displayName, const std::string& publisher, const std::string& web,
+                        const std::string& contact, const std::string& displayIcon,
+                        const std::string& uninstallCommand)
+{
+    const std::string key = std::string(kUninstallParent) + UninstallEntryName(state.guid, linkName);
+    const std::pair<const char*, std::string> values[] = {
+        {"DisplayName", displayName}, {"DisplayIcon", displayIcon}, {"Publisher", publisher},
+        {"URLInfoAbout", web},        {"HelpLink", web},            {"Contact", contact},
+        {"UninstallString", "\"" + uninstallCommand + "\""},
+    };
+    for (const auto& v : values) io.regWriteString(io.context, kUninstallRoot, key, v.first, v.second);
+    return 0;
+}
