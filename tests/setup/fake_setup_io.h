@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setup_io.h"
@@ -26,6 +27,11 @@ struct FakeSetupIo {
     int createFolderResults = 1;            // bit n: result of the n-th createFolder
     int administrator = 1;
     int running = 0;
+    int windowsVersion = 1;                 // the Windows version test's answer
+    std::set<std::string> nonEmptyFolders;  // folders IsDirectoryEmpty finds content in
+    std::set<std::string> protectedFolders; // besides drive roots ("C:\\")
+    std::map<std::string, std::string> batches;      // written batch files by path
+    int batchWritable = 1;
 
     SetupIo Io()
     {
@@ -101,6 +107,59 @@ struct FakeSetupIo {
         io.isAdministrator = [](void* c) { return Self(c)->administrator; };
         io.runLogin = [](void* c) { Self(c)->calls.push_back("login"); };
         io.promptReboot = [](void* c) { Self(c)->calls.push_back("reboot?"); };
+        io.windowsVersionTest = [](void* c) { return Self(c)->windowsVersion; };
+        io.deleteFile = [](void* c, const std::string& p) {
+            auto* f = Self(c);
+            f->calls.push_back("delete " + p);
+            return f->files.erase(p) ? 1 : 0;
+        };
+        io.isDirectoryEmpty = [](void* c, const std::string& p) {
+            return Self(c)->nonEmptyFolders.count(p) ? 0 : 1;
+        };
+        io.protectedFolder = [](void* c, const std::string& p) {
+            const bool root = (p.size() == 2 || p.size() == 3) && p[1] == ':';
+            return root || Self(c)->protectedFolders.count(p) ? 1 : 0;
+        };
+        io.regRemoveValue = [](void* c, uint32_t root, const std::string& k, const std::string& n) {
+            auto* f = Self(c);
+            f->calls.push_back("regdelvalue " + Key(root, k, n));
+            return f->registry.erase(Key(root, k, n)) ? 1 : 0;
+        };
+        io.regRemoveKey = [](void* c, uint32_t root, const std::string& k) {
+            auto* f = Self(c);
+            f->calls.push_back("regdelkey " + Key(root, k, "").substr(0, Key(root, k, "").size() - 1));
+            const std::string values = Key(root, k, "");
+            for (auto it = f->registry.lower_bound(values); it != f->registry.end() && it->first.rfind(values, 0) == 0;)
+                it = f->registry.erase(it);
+            return 1;
+        };
+        io.regKeyEmpty = [](void* c, uint32_t root, const std::string& k) {
+            const std::string values = Key(root, k, ""), below = Key(root, k + "\\", "");
+            for (const auto& e : Self(c)->registry) {
+                if (e.first.rfind(values, 0) == 0) return 0;
+                if (e.first.rfind(below.substr(0, below.size() - 1), 0) == 0) return 0;
+            }
+            return 1;
+        };
+        io.runScriptFile = [](void* c, const std::string& p,
+                              const std::vector<std::pair<std::string, std::string>>& constants) {
+            std::string line = "script " + p;
+            for (const auto& k : constants) line += " " + k.first + "=" + k.second;
+            Self(c)->calls.push_back(line);
+            return 1;
+        };
+        io.writeBatch = [](void* c, const std::string& p, const std::string& text) {
+            auto* f = Self(c);
+            f->calls.push_back("batch " + p);
+            if (!f->batchWritable) return 0;
+            f->batches[p] = text;
+            return 1;
+        };
+        io.startBatch = [](void* c, const std::string& p, const std::string& folder) {
+            Self(c)->calls.push_back("startbatch " + p + " in " + folder);
+            return 1;
+        };
+        io.showStatus = [](void* c, const std::string& text) { Self(c)->calls.push_back("status " + text); };
         return io;
     }
 
