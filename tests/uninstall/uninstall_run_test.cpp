@@ -2,9 +2,8 @@
 // against the calls the fake system recorded.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 
+#include "../common/scratch.h"
 #include "uninstall_fixture.h"
 
 namespace {
@@ -140,17 +139,11 @@ TEST(UninstallRun, ReadyDeletesRecordAndCompanionsThenStartsTheBatch)
 
 // A record written to a real temporary folder, read by the start-up.
 struct RecordFile {
+    ScratchDir dir;
     std::string folder;
-    explicit RecordFile(const std::string& text)
+    explicit RecordFile(const std::string& text) : folder(dir.Path(""))
     {
-        char name[] = "/tmp/uninstall_testXXXXXX";
-        folder = std::string(mkdtemp(name)) + "/";
-        std::ofstream(folder + "uninstall.dat", std::ios::binary) << text;
-    }
-    ~RecordFile()
-    {
-        std::remove((folder + "uninstall.dat").c_str());
-        std::remove(folder.c_str());
+        WriteWholeFile(folder + "uninstall.dat", text);
     }
 };
 
