@@ -28,15 +28,18 @@ function(parlin_sources var dir)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> SOURCES ... LIBS ...)
+# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> [MANIFEST <file>] SOURCES ... LIBS ...)
 # A Windows GUI program, statically linked, with version resource, icon and
-# a Common Controls 6 manifest.
+# a Common Controls 6 manifest (res/common-controls.manifest unless MANIFEST names another).
 function(parlin_add_program name)
-  cmake_parse_arguments(P "" "DESCRIPTION;ICON" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION;ICON;MANIFEST" "SOURCES;LIBS" ${ARGN})
   set(PROG_NAME "${name}")
   set(PROG_DESCRIPTION "${P_DESCRIPTION}")
   set(PROG_ICON "${P_ICON}")
   set(PROG_MANIFEST "${CMAKE_SOURCE_DIR}/res/common-controls.manifest")
+  if(P_MANIFEST)
+    set(PROG_MANIFEST "${P_MANIFEST}")
+  endif()
   set(PROG_VERSION_COMMA "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
   set(PROG_VERSION "${PROJECT_VERSION}")
   configure_file("${CMAKE_SOURCE_DIR}/res/program.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" @ONLY)

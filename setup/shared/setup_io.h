@@ -16,6 +16,7 @@ enum SetupBoxKind {
     kBoxErrorOk = 0,         // OK, error icon
     kBoxWarningOkCancel = 1, // OK and Cancel, warning icon, Cancel default
     kBoxQuestionYesNo = 2,   // Yes and No, question icon
+    kBoxWarningOk = 3,       // OK, warning icon
 };
 // Message box answers.
 enum SetupBoxAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
@@ -109,6 +110,25 @@ struct SetupIo {
     // null. 1 all extracted or skipped, 0 at least one entry failed.
     int (*extractProgramFiles)(void* context, const std::string& target, const std::string& skipList,
                                const ExtractProgress* progress) = nullptr;
+    // Removal (the uninstaller).
+    // Deletes one file: 1 deleted, 0 not.
+    int (*deleteFile)(void* context, const std::string& path) = nullptr;
+    // 1 when the folder holds nothing or does not exist (see IsDirectoryEmpty).
+    int (*isDirectoryEmpty)(void* context, const std::string& folder) = nullptr;
+    // Registry removal: one value of an existing key (never created), one key
+    // without subkeys with its values; 1 removed, 0 not.
+    int (*regRemoveValue)(void* context, uint32_t root, const std::string& key, const std::string& name) = nullptr;
+    int (*regRemoveKey)(void* context, uint32_t root, const std::string& key) = nullptr;
+    // 1 when the key exists and holds neither values nor subkeys.
+    int (*regKeyEmpty)(void* context, uint32_t root, const std::string& key) = nullptr;
+    // Writes a batch file anew (an existing file or link of that name is
+    // deleted first, the file created new), its text turned into the OEM
+    // code page; 1 written, 0 not (nothing is left then).
+    int (*writeBatch)(void* context, const std::string& path, const std::string& text) = nullptr;
+    // Starts a batch file hidden with the given working folder, not waiting.
+    int (*startBatch)(void* context, const std::string& path, const std::string& folder) = nullptr;
+    // The status line of the program's window.
+    void (*showStatus)(void* context, const std::string& text) = nullptr;
 };
 
 // The table that the programs use: every member calls the real module.

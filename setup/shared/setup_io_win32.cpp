@@ -1,5 +1,6 @@
 #include <windows.h>
 #include <setupapi.h>
+#include <shellapi.h>
 
 #include "filecheck.h"
 #include "folders.h"
@@ -7,6 +8,7 @@
 #include "process.h"
 #include "registry.h"
 #include "remove_folder.h"
+#include "registry_win32.h"
 #include "running.h"
 #include "script.h"
 #include "setup_io.h"
@@ -62,6 +64,7 @@ int MessageBoxIo(void*, const std::string& title, const std::string& text, int k
     UINT flags = MB_OK | MB_ICONERROR;
     if (kind == kBoxWarningOkCancel) flags = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
     if (kind == kBoxQuestionYesNo) flags = MB_YESNO | MB_ICONQUESTION;
+    if (kind == kBoxWarningOk) flags = MB_OK | MB_ICONWARNING;
     return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags);
 }
 int IsAdministratorIo(void*) { return IsAdministrator(); }
@@ -78,6 +81,48 @@ int IsProtectedFolderIo(void*, const std::string& fullFolder) { return IsProtect
 int RunScriptIo(void*, const std::string& path, const std::vector<std::pair<std::string, std::string>>& constants)
 {
     return RunScriptFile(path, constants);
+}
+int DeleteFileIo(void*, const std::string& path) { return DeleteFileA(path.c_str()) ? 1 : 0; }
+int IsDirectoryEmptyIo(void*, const std::string& folder) { return IsDirectoryEmpty(folder); }
+int RegRemoveValueIo(void*, uint32_t root, const std::string& key, const std::string& name)
+{
+    return RegRemoveValue(root, key, name);
+}
+int RegRemoveKeyIo(void*, uint32_t root, const std::string& key) { return RegRemoveKey(root, key); }
+int RegKeyEmptyIo(void*, uint32_t root, const std::string& key)
+{
+    HKEY h = nullptr;
+    if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return 0;
+    DWORD subkeys = 1, values = 1;
+    const LONG r = RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                    nullptr, nullptr, nullptr);
+    RegCloseKey(h);
+    return r == ERROR_SUCCESS && subkeys == 0 && values == 0 ? 1 : 0;
+}
+int WriteBatchIo(void*, const std::string& path, const std::string& text)
+{
+    // The text in the code page that cmd reads; never written through an
+    // existing file or link of that name.
+    std::string oem(text.size() + 1, '\0');
+    if (!CharToOemBuffA(text.c_str(), &oem[0], static_cast<DWORD>(text.size()))) return 0;
+    oem.resize(text.size());
+    DeleteFileA(path.c_str());
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    DWORD written = 0;
+    const BOOL ok = WriteFile(h, oem.data(), static_cast<DWORD>(oem.size()), &written, nullptr);
+    CloseHandle(h);
+    if (!ok || written != oem.size()) {
+        DeleteFileA(path.c_str());
+        return 0;
+    }
+    return 1;
+}
+int StartBatchIo(void*, const std::string& path, const std::string& folder)
+{
+    HINSTANCE r = ShellExecuteA(nullptr, "open", path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),
+                                SW_HIDE);
+    return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
 }
 
 SetupIo MakeRealSetupIo()
@@ -111,6 +156,14 @@ SetupIo MakeRealSetupIo()
     io.runScript = RunScriptIo;
     // createShortcut, copyOrAskFile, writeIniString and extractProgramFiles
     // are the installer's own modules: its copy of this table fills them.
+    io.deleteFile = DeleteFileIo;
+    io.isDirectoryEmpty = IsDirectoryEmptyIo;
+    io.regRemoveValue = RegRemoveValueIo;
+    io.regRemoveKey = RegRemoveKeyIo;
+    io.regKeyEmpty = RegKeyEmptyIo;
+    io.writeBatch = WriteBatchIo;
+    io.startBatch = StartBatchIo;
+    // showStatus belongs to the program's window: filled by the program.
     return io;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "folders.h"
@@ -30,6 +31,10 @@ struct FakeSetupIo {
     std::string currentFolder = "C:\\Cur\\";  // what fullPath puts before a relative path
     int extractResult = 1;                  // of extractProgramFiles
     int versionTest = 1;
+    std::set<std::string> nonEmptyFolders;  // folders IsDirectoryEmpty finds content in
+    std::set<std::string> protectedFolders; // besides drive roots ("C:\\")
+    std::map<std::string, std::string> batches;      // written batch files by path
+    int batchWritable = 1;
 
     SetupIo Io()
     {
@@ -130,7 +135,37 @@ struct FakeSetupIo {
         io.isProtectedFolder = [](void* c, const std::string& folder) {
             std::vector<std::string> special;
             for (const auto& entry : Self(c)->specialFolders) special.push_back(entry.second);
+            special.insert(special.end(), Self(c)->protectedFolders.begin(), Self(c)->protectedFolders.end());
             return IsProtectedFolderIn(folder, special) ? 1 : 0;
+        };
+        io.deleteFile = [](void* c, const std::string& p) {
+            auto* f = Self(c);
+            f->calls.push_back("delete " + p);
+            return f->files.erase(p) ? 1 : 0;
+        };
+        io.isDirectoryEmpty = [](void* c, const std::string& p) {
+            return Self(c)->nonEmptyFolders.count(p) ? 0 : 1;
+        };
+        io.regRemoveValue = [](void* c, uint32_t root, const std::string& k, const std::string& n) {
+            auto* f = Self(c);
+            f->calls.push_back("regdelvalue " + Key(root, k, n));
+            return f->registry.erase(Key(root, k, n)) ? 1 : 0;
+        };
+        io.regRemoveKey = [](void* c, uint32_t root, const std::string& k) {
+            auto* f = Self(c);
+            f->calls.push_back("regdelkey " + Key(root, k, "").substr(0, Key(root, k, "").size() - 1));
+            const std::string values = Key(root, k, "");
+            for (auto it = f->registry.lower_bound(values); it != f->registry.end() && it->first.rfind(values, 0) == 0;)
+                it = f->registry.erase(it);
+            return 1;
+        };
+        io.regKeyEmpty = [](void* c, uint32_t root, const std::string& k) {
+            const std::string values = Key(root, k, ""), below = Key(root, k + "\\", "");
+            for (const auto& e : Self(c)->registry) {
+                if (e.first.rfind(values, 0) == 0) return 0;
+                if (e.first.rfind(below.substr(0, below.size() - 1), 0) == 0) return 0;
+            }
+            return 1;
         };
         io.runScript = [](void* c, const std::string& path,
                           const std::vector<std::pair<std::string, std::string>>& constants) {
@@ -144,6 +179,18 @@ struct FakeSetupIo {
             Self(c)->calls.push_back("extract " + target + " skip " + skipList);
             return Self(c)->extractResult;
         };
+        io.writeBatch = [](void* c, const std::string& p, const std::string& text) {
+            auto* f = Self(c);
+            f->calls.push_back("batch " + p);
+            if (!f->batchWritable) return 0;
+            f->batches[p] = text;
+            return 1;
+        };
+        io.startBatch = [](void* c, const std::string& p, const std::string& folder) {
+            Self(c)->calls.push_back("startbatch " + p + " in " + folder);
+            return 1;
+        };
+        io.showStatus = [](void* c, const std::string& text) { Self(c)->calls.push_back("status " + text); };
         return io;
     }
 

@@ -1,0 +1,86 @@
+// The self-delete batch: its text for awkward folder names, and the cases in
+// which no batch may be written.
+#include <gtest/gtest.h>
+
+#include "uninstall_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::string Expected(const std::string& exe, const std::string& folder, const std::string& batch)
+{
+    return "cd \\\r\n"
+           "set uninstTries=0\r\n"
+           ":DeleteFile\r\n"
+           "del \"" + exe + "\"\r\n"
+           "if not exist \"" + exe + "\" goto Deleted\r\n"
+           "set /a uninstTries=uninstTries+1\r\n"
+           "if %uninstTries% geq 50 goto Deleted\r\n"
+           "ping -n 2 127.0.0.1 >nul\r\n"
+           "goto DeleteFile\r\n"
+           ":Deleted\r\n"
+           "rd \"" + folder + "\"\r\n"
+           "del " + batch + "\r\n"
+           "exit\r\n";
+}
+
+TEST(SelfDelete, BatchTextForAwkwardFolders)
+{
+    const struct {
+        const char* programFile;
+        const char* exe;     // as written into the batch
+        const char* folder;
+        const char* batch;
+    } cases[] = {
+        {"C:\\Program Files\\My Tool\\Uninstall.exe", "C:\\Program Files\\My Tool\\Uninstall.exe",
+         "C:\\Program Files\\My Tool", "C:\\~~uninst.bat"},
+        {"D:\\a&b %PATH% 100%\\Uninstall.exe", "D:\\a&b %%PATH%% 100%%\\Uninstall.exe", "D:\\a&b %%PATH%% 100%%",
+         "D:\\~~uninst.bat"},
+        {"C:\\Pr\xfc"
+         "fung \xe4\xf6\\Uninstall.exe",
+         "C:\\Pr\xfc"
+         "fung \xe4\xf6\\Uninstall.exe",
+         "C:\\Pr\xfc"
+         "fung \xe4\xf6",
+         "C:\\~~uninst.bat"},
+    };
+    for (const auto& c : cases) {
+        UninstallFixture f(c.programFile);
+        EXPECT_EQ(SelfDeleteBatchText(f.state.programFile, f.state.folder), Expected(c.exe, c.folder, c.batch))
+            << c.programFile;
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"batch", "startbatch"}),
+                  (Lines{std::string("batch ") + c.batch,
+                         std::string("startbatch ") + c.batch + " in " + std::string(c.batch).substr(0, 3)}));
+    }
+}
+
+TEST(SelfDelete, NoBatchWhereItCouldDoHarm)
+{
+    const std::string longName(250, 'x');
+    const struct {
+        const char* name;
+        std::string programFile;
+    } cases[] = {
+        {"drive root", "C:\\Uninstall.exe"},
+        {"share", "\\\\server\\share\\Uninstall.exe"},
+        {"cut-off path", "C:\\" + longName + "\\Uninstall.exe"},
+        {"relative", "Uninstall.exe"},
+    };
+    for (const auto& c : cases) {
+        UninstallFixture f(c.programFile);
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"batch", "startbatch"}), Lines{}) << c.name;
+    }
+}
+
+TEST(SelfDelete, UnwrittenBatchIsNotStarted)
+{
+    UninstallFixture f;
+    f.fake.batchWritable = 0;
+    StartSelfDelete(f.state, f.io);
+    EXPECT_EQ(f.fake.Only({"batch", "startbatch"}), Lines{"batch C:\\~~uninst.bat"});
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+"""End-to-end tests of the uninstaller under Wine: an installed state written
+by hand (files, links, registry values, associations, the uninstall record as
+the installer writes it), then uninstall.exe started from the program folder
+and answered through its window by control number; afterwards the prefix is
+compared with what was there before: nothing recorded is left, nothing
+unrecorded is gone, and the self-delete batch leaves nothing behind."""
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+import winetest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "setup"))
+from setuptest import read_recorder_log, read_regdll_log  # noqa: E402
+
+WINE = "/usr/lib/wine/wine64"
+ENC = "cp1252"
+GUID = "{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}"
+OTHER = "{00000000-1111-2222-3333-444444444444}"
+UNINST = r"Software\Microsoft\Windows\CurrentVersion\Uninstall"
+FILEEXTS = r"Software\Microsoft\Windows\CurrentVersion\Explorer\FileExts"
+OK, CANCEL, READY, DELETE_ALL = 5, 6, 7, 10
+
+
+def prefix():
+    return os.path.join(winetest.BUILD, "wineprefix")
+
+
+def host(path):
+    """The Linux path of a C:\\ path of the prefix."""
+    assert path[:3].upper() == "C:\\"
+    return os.path.join(prefix(), "drive_c", *path[3:].rstrip("\\").split("\\"))
+
+
+def wine_env(extra=None):
+    env = dict(os.environ)
+    env.update({"WINEPREFIX": prefix(), "WINEARCH": "win64", "WINEDEBUG": "-all", "LANG": "C.UTF-8",
+                "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mscoree=d;mshtml=d",
+                "HOME": os.path.join(winetest.BUILD, "winehome")})
+    env.update(extra or {})
+    return env
+
+
+def wine(*args, timeout=60):
+    return subprocess.run([WINE, *args], env=wine_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          stdin=subprocess.DEVNULL, timeout=timeout)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(host(path)), exist_ok=True)
+    with open(host(path), "wb") as f:
+        f.write(data.encode(ENC) if isinstance(data, str) else data)
+
+
+def reg_import(rows):
+    """rows: (root\\key, name or None for the default, value)."""
+    lines = ["REGEDIT4", ""]
+    for key, name, value in rows:
+        lines.append("[%s]" % key)
+        v = value.replace("\\", "\\\\").replace('"', '\\"')
+        lines.append('%s="%s"' % ('@' if name is None else '"%s"' % name, v))
+        lines.append("")
+    write("C:\\uninst_seed.reg", "\r\n".join(lines) + "\r\n")
+    wine("regedit", "/S", "C:\\uninst_seed.reg")
+    os.remove(host("C:\\uninst_seed.reg"))
+
+
+def reg_present(items):
+    """items: (root\\key, name or None for the key itself, or "" for the
+    default value). Returns the list of booleans, from one cmd run."""
+    lines = ["@echo off"]
+    for i, (key, name) in enumerate(items):
+        what = "" if name is None else (' /ve' if name == "" else ' /v "%s"' % name)
+        lines.append('reg query "%s"%s >nul 2>&1 && echo Y%d || echo N%d' % (key, what, i, i))
+    write("C:\\uninst_query.bat", "\r\n".join(lines) + "\r\n")
+    out = wine("cmd", "/c", "C:\\uninst_query.bat").stdout.decode("cp437", "replace").split()
+    os.remove(host("C:\\uninst_query.bat"))
+    found = {}
+    for token in out:
+        if token[:1] in "YN" and token[1:].isdigit():
+            found[int(token[1:])] = token[0] == "Y"
+    return [found.get(i) for i in range(len(items))]
+
+
+def record(folder, name, tasks, files, dirs, extra_settings=""):
+    """The uninstall record as the installer writes it, plus the package's lists."""
+    text = ("[Settings]\r\nProgDir = %s\r\nProgExe = Tool.exe\r\nGUID = %s\r\nProgLink = Tool\r\n"
+            "StartMenu = C:\\uninst_menu\\%s\\\r\nDesktopIcon = C:\\uninst_desk\\%s.lnk\r\nLoginAdmin = 0\r\n"
+            "ProgName = %s\r\nVersion = 1.0\r\n%s"
+            "[Language]\r\nTitel = Programm entfernen\r\n"
+            "[StartMenu]\r\nProgram = C:\\uninst_menu\\%s\\Tool.lnk\r\nAddExe = \r\nHelp = \r\nHomepage = \r\n"
+            "Uninstall = C:\\uninst_menu\\%s\\Uninstall.lnk\r\n"
+            % (folder, GUID, name, name, name, extra_settings, name, name))
+    text += "[UserTask]\r\nNumber = %d\r\n" % len(tasks)
+    text += "".join("Task%d = %s\r\n" % (i + 1, t) for i, t in enumerate(tasks))
+    text += "[Files]\r\n" + "".join("F%d = %s\r\n" % (i, v) for i, v in enumerate(files))
+    text += "[Dirs]\r\n" + "".join("D%d = %s\r\n" % (i, v) for i, v in enumerate(dirs))
+    write(folder + "uninstall.dat", text)
+
+
+def exists(path):
+    return os.path.lexists(host(path))
+
+
+class Uninstaller(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        winetest.driver("list", "no such window")  # makes the prefix ready
+        wine("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f")
+
+    def setUp(self):
+        for d in ("uninst_menu", "uninst_desk", "uninst_shared", "uninst"):
+            shutil.rmtree(host("C:\\" + d), ignore_errors=True)
+        if os.path.exists(host("C:\\~~uninst.bat")):
+            os.remove(host("C:\\~~uninst.bat"))
+
+    def install(self, folder, name, tasks=(), files=None, dirs=None, extra_settings=""):
+        """The installed state: program folder with the uninstaller, links, tasks' effects."""
+        self.mkfolder(folder)
+        shutil.copy(winetest.exe("uninstall"), host(folder + "Uninstall.exe"))
+        write(folder + "Tool.exe", "tool")
+        write(folder + "help.htm", "<p>help</p>")
+        write(folder + "data\\state.txt", "state")
+        write("C:\\uninst_menu\\%s\\Tool.lnk" % name, "link")
+        write("C:\\uninst_menu\\%s\\Uninstall.lnk" % name, "link")
+        write("C:\\uninst_desk\\%s.lnk" % name, "link")
+        record(folder, name, list(tasks), files if files is not None else ["Tool.exe", "help.htm", "data\\state.txt"],
+               dirs if dirs is not None else ["data\\"], extra_settings)
+        reg_import([
+            ("HKEY_LOCAL_MACHINE\\%s\\%s" % (UNINST, GUID), "DisplayName", name),
+            ("HKEY_LOCAL_MACHINE\\%s\\%s" % (UNINST, GUID), "UninstallString", '"%suninstall.exe"' % folder),
+            ("HKEY_LOCAL_MACHINE\\%s\\%s" % (UNINST, GUID), "HelpLink", "http://example.invalid/"),
+            ("HKEY_CURRENT_USER\\SOFTWARE\\Ambrisk\\%s" % GUID, "InstallDir", folder),
+        ])
+
+    def mkfolder(self, folder):
+        os.makedirs(host(folder), exist_ok=True)
+
+    def run_uninstaller(self, folder, title, buttons, env=None):
+        """Starts the uninstaller, presses the buttons in order, waits for its end."""
+        proc = subprocess.Popen([WINE, host(folder + "Uninstall.exe")], env=wine_env(env), cwd=host(folder),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            if buttons:
+                winetest.wait_window(title)
+            for b in buttons:
+                if b == READY:
+                    winetest.wait_until(lambda: winetest.driver("state", title, READY).split()[:2] == ["1", "1"],
+                                        60, 0.1, "the Ready button")
+                winetest.driver("click", title, b)
+            self.assertEqual(proc.wait(timeout=60), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+    def wait_gone(self, *paths):
+        winetest.wait_until(lambda: not any(exists(p) for p in paths), 30, 0.1,
+                            "self-delete of " + ", ".join(paths))
+
+    def test_normal_removal_with_awkward_folder_name(self):
+        folder = "C:\\uninst\\Tool a&b %PATH% 100% \xe4\xf6\\"
+        name = "Tool A"
+        self.mkfolder(folder)
+        shutil.copy(winetest.exe("regdll.dll"), host(folder + "reg dll.dll"))
+        write("C:\\uninst_shared\\copied.txt", "copied")
+        write("C:\\uninst_shared\\other.txt", "not ours")
+        write("C:\\uninst_shared\\cfg.ini", "[Main]\r\nKey=Value\r\n")
+        write("C:\\uninst_desk\\Extra.lnk", "link")
+        tasks = [
+            "0|C:\\uninst_desk\\Extra.lnk",
+            "5|C:\\uninst_shared\\copied.txt",
+            "6|2147483649|Software\\UninstTest\\Vals|Ours",
+            "6|-2147483647|Software\\UninstTest\\Solo|Only",
+            "9|C:\\uninst_shared\\|%sreg dll.dll" % folder,
+            "10|tlx|Tool.exe",
+        ]
+        self.install(folder, name, tasks, dirs=["data\\", "..\\..\\uninst_shared\\"])
+        classes = "HKEY_CLASSES_ROOT"
+        reg_import([
+            ("HKEY_CURRENT_USER\\Software\\UninstTest\\Vals", "Ours", "1"),
+            ("HKEY_CURRENT_USER\\Software\\UninstTest\\Vals", "Theirs", "2"),
+            ("HKEY_CURRENT_USER\\Software\\UninstTest\\Solo", "Only", "3"),
+            (classes + "\\Applications\\Tool.exe\\shell\\open\\command", None, '"%sTool.exe" "%%1"' % folder),
+            (classes + "\\.tlx", None, "tlx_auto_file"),
+            (classes + "\\.tlx", "Content Type", "text/x-tool"),
+            (classes + "\\tlx_auto_file", None, "Tool file"),
+            (classes + "\\tlx_auto_file\\DefaultIcon", None, folder + "Tool.exe,0"),
+            ("HKEY_CURRENT_USER\\%s\\.tlx" % FILEEXTS, "Application", "Tool.exe"),
+            (classes + "\\.pre", None, "pre_file"),
+            (classes + "\\pre_file\\shell\\open\\command", None, '"C:\\pre\\pre.exe" "%1"'),
+        ])
+        log = host("C:\\uninst_shared\\regdll.log")
+        self.run_uninstaller(folder, " " + name, [OK, READY], {"PARLIN_REGDLL_LOG": "C:\\uninst_shared\\regdll.log"})
+
+        self.wait_gone(folder + "Uninstall.exe", folder, "C:\\~~uninst.bat")
+        for gone in ("C:\\uninst_menu\\Tool A", "C:\\uninst_desk\\Tool A.lnk", "C:\\uninst_desk\\Extra.lnk",
+                     "C:\\uninst_shared\\copied.txt"):
+            self.assertFalse(exists(gone), gone)
+        for kept in ("C:\\uninst_shared\\other.txt", "C:\\uninst_shared\\cfg.ini", "C:\\uninst_menu"):
+            self.assertTrue(exists(kept), kept)
+        with open(host("C:\\uninst_shared\\cfg.ini"), "rb") as f:
+            self.assertEqual(f.read(), b"[Main]\r\nKey=Value\r\n")
+        self.assertEqual([c[0] for c in read_regdll_log(log)], ["unregister"])
+        hkcu, hkcr = "HKCU\\Software\\UninstTest", "HKCR"
+        checks = [
+            ((hkcu + "\\Vals", "Ours"), False), ((hkcu + "\\Vals", "Theirs"), True), ((hkcu + "\\Solo", None), False),
+            ((hkcr + "\\Applications\\Tool.exe", None), False), ((hkcr + "\\tlx_auto_file", None), False),
+            ((hkcr + "\\.tlx", ""), False), ((hkcr + "\\.tlx", "Content Type"), True),
+            (("HKCU\\%s\\.tlx" % FILEEXTS, None), False),
+            ((hkcr + "\\.pre", ""), True), ((hkcr + "\\pre_file\\shell\\open\\command", ""), True),
+            (("HKLM\\%s\\%s" % (UNINST, GUID), None), False),
+            (("HKCU\\SOFTWARE\\Ambrisk\\%s" % GUID, "InstallDir"), True),  # only delete-all removes the tool key
+        ]
+        self.assertEqual(reg_present([c[0] for c in checks]), [c[1] for c in checks])
+
+    def test_delete_all_with_user_files_and_shared_vendor_key(self):
+        folder = "C:\\uninst\\My Tool\\"
+        name = "Tool B"
+        self.mkfolder(folder)
+        write(folder + "notes.txt", "user file")
+        write(folder + "keep\\mine.txt", "unlisted subfolder")
+        reg_import([("HKEY_CURRENT_USER\\SOFTWARE\\Ambrisk\\%s" % OTHER, "InstallDir", "C:\\other\\")])
+        self.install(folder, name)
+        self.run_uninstaller(folder, " " + name, [DELETE_ALL, OK, READY])
+        self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+        self.assertEqual(sorted(os.listdir(host(folder))), ["keep"])
+        checks = [(("HKCU\\SOFTWARE\\Ambrisk\\%s" % GUID, None), False),
+                  (("HKCU\\SOFTWARE\\Ambrisk\\%s" % OTHER, "InstallDir"), True),
+                  (("HKLM\\%s\\%s" % (UNINST, GUID), None), False)]
+        self.assertEqual(reg_present([c[0] for c in checks]), [c[1] for c in checks])
+        wine("reg", "delete", "HKCU\\SOFTWARE\\Ambrisk\\" + OTHER, "/f")
+
+    def test_normal_removal_keeps_user_file_and_undoes_200_tasks(self):
+        folder = "C:\\uninst\\Two hundred\\"
+        name = "Tool C"
+        self.mkfolder(folder)
+        write(folder + "notes.txt", "user file")
+        tasks = []
+        for i in range(1, 201):
+            write("C:\\uninst_shared\\t%d.lnk" % i, "x")
+            tasks.append("4|C:\\uninst_shared\\t%d.lnk" % i)
+        self.install(folder, name, tasks)
+        self.run_uninstaller(folder, " " + name, [OK, READY])
+        self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+        self.assertEqual(sorted(os.listdir(host(folder))), ["notes.txt"])
+        self.assertEqual(os.listdir(host("C:\\uninst_shared")), [])
+
+    def test_cancel_and_companion_exit_1_change_nothing(self):
+        folder = "C:\\uninst\\Companion\\"
+        name = "Tool D"
+        self.mkfolder(folder)
+        self.install(folder, name)
+        self.run_uninstaller(folder, " " + name, [CANCEL])
+        shutil.copy(winetest.exe("recorder"), host(folder + "Uninstall1.exe"))
+        write(folder + "Uninstall1.exe.code", "1")
+        self.run_uninstaller(folder, None, [], {"PARLIN_RECORDER_LOG": "C:\\uninst_shared\\rec.log"})
+        self.assertEqual([r["exit"] for r in read_recorder_log(host("C:\\uninst_shared\\rec.log"))], [1])
+        for kept in (folder + "Tool.exe", folder + "uninstall.dat", "C:\\uninst_menu\\Tool D\\Tool.lnk",
+                     "C:\\uninst_desk\\Tool D.lnk"):
+            self.assertTrue(exists(kept), kept)
+        self.assertEqual(reg_present([("HKLM\\%s\\%s" % (UNINST, GUID), None)]), [True])
+
+    def test_missing_record_box(self):
+        folder = "C:\\uninst\\Empty\\"
+        self.mkfolder(folder)
+        shutil.copy(winetest.exe("uninstall"), host(folder + "Uninstall.exe"))
+        write(folder + "uninstall.dat", "")
+        proc = subprocess.Popen([WINE, host(folder + "Uninstall.exe")], env=wine_env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            text = winetest.answer_message_box(" Ambrisk - Error")
+            self.assertEqual(text, "Could not find 'uninstall.dat':\n%suninstall.dat" % folder)
+            self.assertEqual(proc.wait(timeout=30), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,394 @@
+#include "uninstaller.h"
+
+#include <algorithm>
+
+#include "folders.h"
+#include "removal_rules.h"
+#include "process.h"
+#include "registry.h"
+
+namespace {
+
+const char* const kErrorTitle = " Ambrisk - Error";
+const char* const kToolKeyVendor = "SOFTWARE\\Ambrisk";
+const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const char* const kBatchName = "~~uninst.bat";
+// Tries of the batch's wait loop, about a second each (ping's pause).
+const int kBatchTries = 50;
+
+const std::string kTextDefaults[kRecordLanguageKeys] = {
+    "Uninstall Program",
+    "Program files and registry entries will be removed.",
+    "Version",
+    "Remove the following program from your computer:",
+    "Delete all(!) files in the directory (including user files).",
+    "Uninstalling program not possible.",
+    "Close Program '$Titel' first!|Then press OK!",
+    "Uninstalling completed.",
+    "Login as administrator",
+    "Username:",
+    "Password:",
+    "Error - Login",
+    "Login failed.",
+    "OK",
+    "Cancel",
+    "Ready",
+    "Login",
+};
+// The text slot of each [Language] key, in kRecordLanguageTable order.
+const int kTextSlot[kRecordLanguageKeys] = {2, 3, 4, 5, 8, 9, 12, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+
+void Status(const SetupIo& io, const std::string& text)
+{
+    if (io.showStatus) io.showStatus(io.context, "  " + text);
+}
+
+std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+{
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+std::string TrimBlanks(const std::string& s)
+{
+    std::size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos) return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// A full path whose components hold no ".." (so the protected-folder test
+// sees the folder it names).
+bool IsCleanFullPath(const std::string& path)
+{
+    if (!IsFullPath(path)) return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// RemoveFolder, refused for roots and special folders.
+int RemoveFolderChecked(const SetupIo& io, const std::string& folder, int recursive, int forced)
+{
+    if (io.isProtectedFolder(io.context, folder)) return 0;
+    return io.removeFolder(io.context, folder, "*.*", recursive, forced);
+}
+
+bool IsOwnUninstallCommand(const UninstallState& state, const std::string& command)
+{
+    std::string path = UnquotedProgramPath(command);
+    return !path.empty() && (SameText(path, state.folder + "uninstall.exe") || SameText(path, state.programFile));
+}
+
+void StartCompanion(const UninstallState& state, const SetupIo& io, const std::string& name, unsigned long* exitCode)
+{
+    io.startProgram(io.context, state.folder + name, "", state.folder, kProgramWait, exitCode);
+}
+
+}  // namespace
+
+bool IsFullPath(const std::string& path)
+{
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
+    const char d = path.empty() ? 0 : path[0];
+    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' &&
+           path[2] == '\\';
+}
+
+bool IsPlainRelativePath(const std::string& value)
+{
+    if (value.empty() || value.find(':') != std::string::npos || value[0] == '\\' || value[0] == '/') return false;
+    long depth = 0;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find_first_of("\\/", start);
+        if (end == std::string::npos) end = value.size();
+        const std::string part = value.substr(start, end - start);
+        if (part == "..") {
+            if (--depth < 0) return false;
+        } else if (!part.empty() && part != ".") {
+            ++depth;
+        }
+        start = end + 1;
+    }
+    return depth > 0;
+}
+
+int32_t RecordNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+std::vector<std::string> TaskFields(const std::string& task)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t bar; (bar = task.find('|', start)) != std::string::npos; start = bar + 1)
+        fields.push_back(task.substr(start, bar - start));
+    fields.push_back(task.substr(start));
+    return fields;
+}
+
+int RecordFlag(long value) { return (static_cast<unsigned long>(value) & 0xFFu) != 0 ? 1 : 0; }
+
+void SetUninstallerPath(UninstallState& state, const std::string& programFile)
+{
+    state.programFile = programFile;
+    std::size_t cut = programFile.find_last_of("\\/");
+    state.folder = cut == std::string::npos ? std::string() : programFile.substr(0, cut + 1);
+    state.recordPath = state.folder + kRecordFileName;
+}
+
+const std::string& UninstallTextDefault(int languageIndex) { return kTextDefaults[languageIndex]; }
+
+void BuildUninstallTexts(UninstallState& state)
+{
+    const UninstallRecord& r = state.record;
+    for (int i = 0; i < kRecordLanguageKeys; ++i) state.texts[kTextSlot[i]] = r.language[i];
+    state.texts[1] = r.progName;
+    state.texts[6] = r.progName + (r.version.empty() ? "" : " (" + state.texts[4] + " " + r.version + ")");
+    state.texts[12] = ReplaceAll(state.texts[12], "$Titel", r.progName);
+}
+
+int LoadUninstallTexts(UninstallState& state)
+{
+    UninstallRecord record;
+    for (int i = 0; i < kRecordLanguageKeys; ++i) record.language[i] = kTextDefaults[i];
+    const int read = ReadUninstallRecord(state.recordPath, record);
+    if (!record.progDir.empty() && record.progDir.back() != '\\') record.progDir += '\\';
+    state.record = record;
+    state.script = RecordFlag(record.script);
+    state.noDelAll = state.folder == record.progDir ? RecordFlag(record.noDelAll) : 0;
+    state.loginAdmin = RecordFlag(record.loginAdmin);
+    BuildUninstallTexts(state);
+    return read;
+}
+
+int UninstallStartup(UninstallState& state, const SetupIo& io)
+{
+    if (!io.fileExistsNonEmpty(io.context, state.recordPath)) {
+        io.messageBox(io.context, kErrorTitle, "Could not find 'uninstall.dat':\n" + state.recordPath, kBoxErrorOk);
+        return 0;
+    }
+    LoadUninstallTexts(state);
+    if (io.programRunning(io.context, state.record.mutexString, state.record.progExe)) {
+        io.messageBox(io.context, state.texts[2], ReplaceAll(state.texts[12], "|", "\n"), kBoxWarningOk);
+        return 0;
+    }
+    if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall1.exe")) {
+        unsigned long code = 0;
+        StartCompanion(state, io, "Uninstall1.exe", &code);
+        if (code == 1) return 0;
+    }
+    if (state.script) {
+        if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall.vbs"))
+            RunUninstallScript(state, io, state.folder + "Uninstall.vbs");
+        else if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall.js"))
+            RunUninstallScript(state, io, state.folder + "Uninstall.js");
+    }
+    return 1;
+}
+
+void UndoUserTask(const UninstallState& /*state*/, const SetupIo& io, const std::string& task)
+{
+    const std::vector<std::string> f = TaskFields(task);
+    auto field = [&f](std::size_t n) { return n <= f.size() ? f[n - 1] : std::string(); };
+    const int32_t type = RecordNumber(field(1));
+    if (type >= kTaskDesktopLink && type <= kTaskFileCopy) {
+        const std::string path = TrimBlanks(field(2));
+        if (IsFullPath(path) && io.fileExistsNonEmpty(io.context, path)) {
+            Status(io, path);
+            io.deleteFile(io.context, path);
+        }
+    } else if (type == kTaskRegistryString) {
+        const uint32_t root = static_cast<uint32_t>(RecordNumber(field(2)));
+        const std::string key = field(3), name = field(4);
+        if (!IsKnownRootKey(root) || key.empty()) return;
+        Status(io, "...\\" + key + "\\" + name);
+        io.regRemoveValue(io.context, root, key, name);
+        RemoveKeyWhenEmpty(io, root, key);
+    } else if (type == kTaskLibrary) {
+        // regsvr32 always from the system folder; the record's folder is not used.
+        const std::string library = field(3);
+        const std::string system = io.specialFolder(io.context, kFolderSystem);
+        if (system.empty() || !IsFullPath(library) || library.find('"') != std::string::npos) return;
+        Status(io, library);
+        unsigned long code = 0;
+        io.startProgram(io.context, AddBackslash(system) + "regsvr32.exe", "/S /U \"" + library + "\"",
+                        ProgramFolderOf(library), kProgramWait, &code);
+    } else if (type == kTaskAssociation) {
+        RemoveAssociation(io, field(2), field(3));
+    }
+}
+
+void RemoveUninstallEntry(const UninstallState& state, const SetupIo& io, const std::string& name)
+{
+    if (name.empty()) return;
+    const std::string key = kUninstallKey + name;
+    if (!IsOwnUninstallCommand(state, io.regReadString(io.context, kRootLocalMachine, key, "UninstallString")))
+        return;
+    Status(io, key);
+    for (const char* value : {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "Contact", "UninstallString"})
+        io.regRemoveValue(io.context, kRootLocalMachine, key, value);
+    io.regRemoveKey(io.context, kRootLocalMachine, key);
+}
+
+int RemoveListedFiles(UninstallState& state, const SetupIo& io)
+{
+    if (!io.fileExistsNonEmpty(io.context, state.folder + state.record.progExe)) return 0;
+    int result = 0;
+    for (const std::string& value : state.record.files) {
+        if (!IsPlainRelativePath(value)) continue;
+        const std::string path = state.folder + value;
+        if (io.deleteFile(io.context, path)) {
+            Status(io, path);
+            result = 1;
+        }
+    }
+    for (const std::string& value : state.record.dirs) {
+        if (!IsPlainRelativePath(value)) continue;
+        const std::string dir = state.folder + value;
+        if (io.isProtectedFolder(io.context, dir) || !io.isDirectoryEmpty(io.context, dir)) continue;
+        Status(io, dir + "*.*");
+        RemoveFolderChecked(io, dir, 0, 0);
+    }
+    return result;
+}
+
+int RemoveAllFiles(UninstallState& state, const SetupIo& io)
+{
+    if (!io.fileExistsNonEmpty(io.context, state.folder + state.record.progExe)) return 0;
+    for (const std::string& value : state.record.dirs) {
+        if (!IsPlainRelativePath(value)) continue;
+        const std::string dir = state.folder + value;
+        if (io.isProtectedFolder(io.context, dir)) continue;
+        Status(io, dir + "*.*");
+        RemoveFolderChecked(io, dir, 1, 1);
+    }
+    Status(io, state.folder + "*.*");
+    RemoveFolderChecked(io, state.folder, 0, 1);
+    return 1;
+}
+
+void UninstallRun(UninstallState& state, const SetupIo& io)
+{
+    const UninstallRecord& r = state.record;
+    for (const std::string& link : r.startMenuLinks) {
+        if (!IsFullPath(link)) continue;
+        Status(io, link);
+        io.deleteFile(io.context, link);
+    }
+    if (IsFullPath(r.desktopIcon)) {
+        Status(io, r.desktopIcon);
+        io.deleteFile(io.context, r.desktopIcon);
+    }
+    if (state.deleteAll && !r.guid.empty()) {
+        const std::string key = std::string(kToolKeyVendor) + "\\" + r.guid;
+        Status(io, key);
+        for (const char* value : {"InstallDir", "StartMenu", "DesktopIcon"})
+            io.regRemoveValue(io.context, kRootCurrentUser, key, value);
+        io.regRemoveKey(io.context, kRootCurrentUser, key);
+        RemoveKeyWhenEmpty(io, kRootCurrentUser, kToolKeyVendor);
+    }
+    for (const std::string& task : r.tasks) UndoUserTask(state, io, task);
+    if (!r.startMenu.empty() && IsCleanFullPath(r.startMenu) && !io.isProtectedFolder(io.context, r.startMenu) &&
+        io.isDirectoryEmpty(io.context, r.startMenu)) {
+        Status(io, r.startMenu);
+        RemoveFolderChecked(io, r.startMenu, 0, 0);
+    }
+    if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall2.exe")) {
+        unsigned long code = 0;
+        StartCompanion(state, io, "Uninstall2.exe", &code);
+    }
+    const bool root = state.folder.size() >= 2 && state.folder.compare(state.folder.size() - 2, 2, ":\\") == 0;
+    if (root || io.isProtectedFolder(io.context, state.folder))
+        state.removalResult = 0;
+    else
+        state.removalResult = state.deleteAll ? RemoveAllFiles(state, io) : RemoveListedFiles(state, io);
+    if (state.removalResult == 0) {
+        io.messageBox(io.context, " " + state.texts[2], state.texts[9], kBoxErrorOk);
+        state.quit = 1;
+    }
+    RemoveUninstallEntry(state, io, r.guid.empty() ? r.progLink : r.guid);
+    Status(io, state.texts[11]);
+}
+
+void UninstallReady(UninstallState& state, const SetupIo& io)
+{
+    for (const std::string& name : {std::string(kRecordFileName), std::string("Uninstall.vbs"),
+                                    std::string("Uninstall.js"), std::string("Uninstall1.exe"),
+                                    std::string("Uninstall2.exe")})
+        io.deleteFile(io.context, state.folder + name);
+    StartSelfDelete(state, io);
+    state.quit = 1;
+}
+
+std::vector<std::pair<std::string, std::string>> UninstallScriptConstants(const UninstallState& state)
+{
+    return {{"akProgDir", state.folder}, {"akStartMenuDir", state.record.startMenu}, {"akGUID", state.record.guid}};
+}
+
+int RunUninstallScript(const UninstallState& state, const SetupIo& io, const std::string& path)
+{
+    return io.runScript(io.context, path, UninstallScriptConstants(state));
+}
+
+std::string SelfDeleteBatchPath(const std::string& programFile)
+{
+    const char d = programFile.empty() ? 0 : programFile[0];
+    if (programFile.size() < 3 || !((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) || programFile[1] != ':' ||
+        programFile[2] != '\\')
+        return "";
+    return std::string(1, d) + ":\\" + kBatchName;
+}
+
+std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder)
+{
+    // A path that filled the system's 260-character area may have been cut off.
+    if (programFile.size() >= 260) return "";
+    const std::string batch = SelfDeleteBatchPath(programFile);
+    if (batch.empty()) return "";
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    if (!dir.empty() && IsRootFolder(dir)) return "";
+    // cmd expands "%" even inside double quotes.
+    const std::string exe = "\"" + ReplaceAll(programFile, "%", "%%") + "\"";
+    const std::string crlf = "\r\n";
+    std::string text = "cd \\" + crlf;
+    text += "set uninstTries=0" + crlf;
+    text += ":DeleteFile" + crlf;
+    text += "del " + exe + crlf;
+    text += "if not exist " + exe + " goto Deleted" + crlf;
+    text += "set /a uninstTries=uninstTries+1" + crlf;
+    text += "if %uninstTries% geq " + std::to_string(kBatchTries) + " goto Deleted" + crlf;
+    text += "ping -n 2 127.0.0.1 >nul" + crlf;
+    text += "goto DeleteFile" + crlf;
+    text += ":Deleted" + crlf;
+    if (!dir.empty()) text += "rd \"" + ReplaceAll(dir, "%", "%%") + "\"" + crlf;
+    text += "del " + batch + crlf;
+    text += "exit" + crlf;
+    return text;
+}
+
+void StartSelfDelete(const UninstallState& state, const SetupIo& io)
+{
+    const std::string text = SelfDeleteBatchText(state.programFile, state.folder);
+    if (text.empty()) return;
+    const std::string batch = SelfDeleteBatchPath(state.programFile);
+    if (!io.writeBatch(io.context, batch, text)) return;
+    // The batch's own working folder could not be removed: it runs in the drive's root.
+    io.startBatch(io.context, batch, batch.substr(0, 3));
+}
