@@ -17,6 +17,8 @@
 #include "registry.h"
 #include "script.h"
 #include "setup_io.h"
+#include "skin_win32.h"
+#include "wizard.h"
 
 namespace {
 
@@ -84,6 +86,7 @@ int InstallerMain()
     InitCommonControlsEx(&icc);
     PrefStart();
     ArchiveInit();
+    SkinStart();
     RegistryInit();
     ScriptStart();
     FileCheckInit();
@@ -103,11 +106,13 @@ int InstallerMain()
     hooks.extractPackage = ExtractPackage;
     hooks.chooseLanguage = ChooseLanguage;
     hooks.quietInstall = QuietInstall;
+    hooks.runWizard = RunWizard;
     hooks.endLogon = InstallerEndLogon;
 
     RunInstaller(state, io, hooks);
 
     ScriptStop();
+    SkinEnd();
     FileCheckEnd();
     RegistryEnd();
     ArchiveEnd();

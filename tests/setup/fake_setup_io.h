@@ -101,6 +101,14 @@ struct FakeSetupIo {
         io.isAdministrator = [](void* c) { return Self(c)->administrator; };
         io.runLogin = [](void* c) { Self(c)->calls.push_back("login"); };
         io.promptReboot = [](void* c) { Self(c)->calls.push_back("reboot?"); };
+        io.createShortcut = [](void* c, const std::string& target, const std::string& link, const std::string& folder,
+                               const std::string& args, int32_t show, const std::string& description, int32_t hotkey,
+                               const std::string& icon, int32_t iconIndex) {
+            Self(c)->calls.push_back("link " + link + " -> " + target + " in " + folder + " args " + args + " show " +
+                                     std::to_string(show) + " desc " + description + " key " +
+                                     std::to_string(hotkey) + " icon " + icon + "," + std::to_string(iconIndex));
+            return 1;
+        };
         return io;
     }
 
