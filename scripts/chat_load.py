@@ -258,7 +258,7 @@ def main():
     try:
         winetest.wait_window(TITLE)
         winetest.wait_port()
-        pid = proc.pid  # wine-run.sh execs wine64, which becomes the program's process
+        pid = winetest.program_pid(proc)
         prefix = os.environ.get("PARLIN_WINEPREFIX") or os.path.join(winetest.BUILD, "wineprefix")
         ws = wineserver_pid(prefix)
 

@@ -21,10 +21,14 @@ export PARLIN_WINEPREFIX="$root/win64/chatprefix"
 cleanup() { stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb; }
 trap cleanup EXIT INT TERM
 
+# Prepare the prefix (fonts and all) once, before two programs start side by side.
+"$run" "$bin/windriver.exe" list - </dev/null >/dev/null 2>&1 || true
 "$run" "$bin/parlin2_server.exe" &
 server=$!
 if [ -f "$bin/parlin2_client.exe" ]; then
-  mkdir -p "$root/win64/chat-client"
+  # The client keeps its chat histories in History below its working folder,
+  # and never makes that folder itself.
+  mkdir -p "$root/win64/chat-client/History"
   (cd "$root/win64/chat-client" && "$run" "$bin/parlin2_client.exe") &
   echo "run-chat: server and client started; the client's files are in $root/win64/chat-client"
 else

@@ -10,7 +10,7 @@ std::string CommandLineTail(const std::string& commandLine)
         std::size_t close = commandLine.find('"', 1);
         pos = close == std::string::npos ? commandLine.size() : close + 1;
     } else {
-        pos = commandLine.find_first_of(" \t");
+        pos = commandLine.find(' ');
         if (pos == std::string::npos) pos = commandLine.size();
     }
     return commandLine.substr(pos);
@@ -70,7 +70,7 @@ public:
     }
 
 private:
-    static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool IsBlank(char c) { return c == ' '; }
 
     const std::string& text_;
     std::size_t pos_ = 0;

@@ -4,10 +4,9 @@
 #include "script.h"
 #include "sysio.h"
 
-namespace {
-
 // The Script Control's interface as far as this module calls it; the other
-// members only hold their places in the table.
+// members only hold their places in the table. (Outside the unnamed
+// namespace: the compiler must not conclude that no class implements it.)
 struct IScriptControlView : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE get_Language(BSTR*) = 0;        // 7
     virtual HRESULT STDMETHODCALLTYPE put_Language(BSTR) = 0;         // 8
@@ -30,6 +29,8 @@ struct IScriptControlView : public IDispatch {
     virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                    // 25
     virtual HRESULT STDMETHODCALLTYPE AddCode(BSTR) = 0;              // 26
 };
+
+namespace {
 
 const CLSID kClsidScriptControl = {0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
 const IID kIidScriptControl = {0x0E59F1D3, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};

@@ -15,7 +15,9 @@ std::string g_setupIni;  // what the fake self-extraction writes as setup.ini
 
 void FakeExtract(const std::string&, const std::string& folder)
 {
-    if (!g_setupIni.empty()) WriteWholeFile(folder + "setup.ini", g_setupIni);
+    if (g_setupIni.empty()) return;
+    std::filesystem::create_directories(folder);
+    WriteWholeFile(folder + "setup.ini", g_setupIni);
 }
 
 struct InstallerRun {

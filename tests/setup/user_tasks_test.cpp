@@ -387,7 +387,7 @@ TEST_F(UserTaskFiles, IniEntryLeavesUtf16AndBinaryFilesAlone)
         {"utf-8", "\xEF\xBB\xBF[Main]\r\n", "Main", 1, "\xEF\xBB\xBF\r\n[Main]\r\nKey = v\r\n"},
         {"utf-16le", std::string("\xFF\xFE[\0M\0]\0\r\0\n\0", 12), "Main", 0, ""},
         {"utf-16be", std::string("\xFE\xFF\0[\0M\0]", 8), "Main", 0, ""},
-        {"nul", std::string("[Main]\r\nA = 1\0\0", 15), "Main", 0, ""},
+        {"binary", std::string("[Main]\r\nA = 1\0\0", 15), "Main", 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

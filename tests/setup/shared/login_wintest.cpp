@@ -18,6 +18,7 @@ struct FakeLogon {
     std::vector<std::string> calls;  // user|domain|password
     int failuresLeft = 0;
     HANDLE lastToken = nullptr;
+    HANDLE nextToken = nullptr;  // handed out by the next successful logon when set
 };
 FakeLogon& Fake()
 {
@@ -31,7 +32,9 @@ void* FakeLogonCall(const std::string& user, const std::string& domain, const st
         --Fake().failuresLeft;
         return nullptr;
     }
-    Fake().lastToken = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // a real handle that EndLogon may close
+    // A real handle that EndLogon may close.
+    Fake().lastToken = Fake().nextToken ? Fake().nextToken : CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    Fake().nextToken = nullptr;
     return Fake().lastToken;
 }
 int NoAdministrator() { return 0; }
@@ -140,6 +143,8 @@ TEST_F(LoginWindowTest, ClosingAtOnceLeavesNoLogon)
 TEST_F(LoginWindowTest, LaterLogonEndsTheEarlierOne)
 {
     LogonState state;
+    // Made first, so the closed earlier handle's value cannot come back as the new token.
+    Fake().nextToken = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     HANDLE earlier = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     state.token = earlier;
     state.flag = 1;

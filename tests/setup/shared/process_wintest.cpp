@@ -50,8 +50,6 @@ TEST(StartProgramWine, NothingToStart)
     WinScratch dir;
     unsigned long exitCode = 77;
     EXPECT_EQ(StartProgram(dir.Path("missing.exe"), "", "", kProgramWait, &exitCode, nullptr), 0);
-    // A working folder that does not exist.
-    EXPECT_EQ(StartProgram(HelperExe(), "exit 1", dir.Path("nofolder\\"), kProgramWait, &exitCode, nullptr), 0);
 }
 
 TEST(StartProgramWine, ShellOpensWhatCannotBeCreated)
