@@ -101,11 +101,16 @@ LRESULT CALLBACK WizardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return r ? r : DefWindowProcA(hwnd, msg, wp, lp);
     }
     switch (msg) {
+    // Events are handled by the loop once the message that caused them is
+    // done; the posted empty message wakes the loop when they came with a
+    // sent message (which GetMessage handles without returning).
     case WM_COMMAND:
         w.events.push_back({kEventControl, LOWORD(wp), HIWORD(wp)});
+        PostMessageA(hwnd, WM_NULL, 0, 0);
         return 0;
     case WM_CLOSE:
         w.events.push_back({kEventClose, 1, 0});
+        PostMessageA(hwnd, WM_NULL, 0, 0);
         return 0;
     case WM_SETCURSOR: {
         const bool overLink = reinterpret_cast<HWND>(wp) == Control(4) && Control(4);
@@ -138,7 +143,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (IsColourMessage(msg)) {
         LRESULT r = WizardWindowCallback(top, msg, wp, lp);
         if (r) return r;
-        if (GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND) == reinterpret_cast<LONG_PTR>(Wizard().white) &&
+        if (GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND) == reinterpret_cast<ULONG_PTR>(Wizard().white) &&
             msg == WM_CTLCOLORSTATIC) {
             HDC dc = reinterpret_cast<HDC>(wp);
             SetBkColor(dc, kWhite);
@@ -153,10 +158,12 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     WizardWindowState& w = Wizard();
     if (msg == WM_CLOSE) {
         w.chooserClosed = true;
+        PostMessageA(hwnd, WM_NULL, 0, 0);
         return 0;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == 39 && HIWORD(wp) == BN_CLICKED) {
         w.chooserPressed = true;
+        PostMessageA(hwnd, WM_NULL, 0, 0);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
