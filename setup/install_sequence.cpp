@@ -92,8 +92,11 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
         Append(ui, t[4]);
         Drain(ui);
         state.desktopLink = io.specialFolder(io.context, 0) + s.progLink + ".lnk";
-        io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1,
-                          "", 0, "|", 0);
+        // (The link writer comes with the shortcut module; a table without
+        // it makes no link.)
+        if (io.createShortcut)
+            io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1,
+                              "", 0, "|", 0);
     }
 
     if (ui.checked(c, kCtlNoStartMenu)) s.startMenu = 0;

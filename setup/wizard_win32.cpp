@@ -529,13 +529,13 @@ void HandleEvent(const WizardEvent& e)
     switch (e.control) {
     case 14:
         if (clicked) {
-            w.pages.accepted = true;
+            w.pages.accepted = w.pages.nextEnabled = true;
             EnableWindow(Control(6), TRUE);
         }
         break;
     case 15:
         if (clicked) {
-            w.pages.accepted = false;
+            w.pages.accepted = w.pages.nextEnabled = false;
             EnableWindow(Control(6), FALSE);
         }
         break;
@@ -922,8 +922,12 @@ std::string ChooseStartMenuFolder()
         handles.push_back(item);
     }
     SetFocus(tree);
+    // (A tree selects its first item when it gets the focus; nothing stays
+    // selected when the field names no existing folder.)
     const int found = FindTreeItemByPath(38, WindowText(Control(22)));
-    if (found >= 0 && static_cast<std::size_t>(found) < handles.size()) TreeView_SelectItem(tree, handles[static_cast<std::size_t>(found)]);
+    TreeView_SelectItem(tree, found >= 0 && static_cast<std::size_t>(found) < handles.size()
+                                  ? handles[static_cast<std::size_t>(found)]
+                                  : nullptr);
 
     std::string result;
     MSG msg;
