@@ -872,23 +872,30 @@ void CollectStartMenuFolders(std::vector<std::string>& list)
     CollectStartMenuFoldersFrom(SpecialFolder(2), SpecialFolder(23), list, ListSubFolders, nullptr);
 }
 
+// The chooser's tree as entries in order, with their item handles; false
+// when the control does not exist.
+static bool ReadTree(int control, HWND& tree, std::vector<TreeEntry>& items, std::vector<HTREEITEM>& handles)
+{
+    tree = ChooserControl(control);
+    if (!tree) return false;
+    WalkTree(tree, TreeView_GetRoot(tree), 0, items, handles);
+    return true;
+}
+
 int FindTreeItemByPath(int control, const std::string& path)
 {
-    HWND tree = ChooserControl(control);
-    if (!tree) return -1;
+    HWND tree;
     std::vector<TreeEntry> items;
     std::vector<HTREEITEM> handles;
-    WalkTree(tree, TreeView_GetRoot(tree), 0, items, handles);
-    return FindTreeItemIn(items, path);
+    return ReadTree(control, tree, items, handles) ? FindTreeItemIn(items, path) : -1;
 }
 
 std::string SelectedTreePath(int control)
 {
-    HWND tree = ChooserControl(control);
-    if (!tree) return "";
+    HWND tree;
     std::vector<TreeEntry> items;
     std::vector<HTREEITEM> handles;
-    WalkTree(tree, TreeView_GetRoot(tree), 0, items, handles);
+    if (!ReadTree(control, tree, items, handles)) return "";
     HTREEITEM selected = TreeView_GetSelection(tree);
     int index = -1;
     for (std::size_t i = 0; i < handles.size(); ++i)
