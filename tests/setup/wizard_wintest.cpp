@@ -214,6 +214,19 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     EXPECT_EQ(r.Text(22), "Wiz Company\\Tool");
     EXPECT_TRUE(r.Checked(25));
 
+    // The folder browser opens at the proposal: OK gives the folder (it
+    // already ends with the program folder name), Cancel changes nothing.
+    for (int button : {IDCANCEL, IDOK}) {
+        PostMessageA(r.Ctl(20), BM_CLICK, 0, 0);
+        HWND browser = DrvFindWindowOfClass("#32770", "Browse for Folder", kWait);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[38]; }, 5000));
+        Sleep(300);
+        DrvPressButton(browser, button);
+        EXPECT_TRUE(DrvWaitGone(browser, kWait));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return r.Text(19) == "C:\\wiztest\\WIZ-PLAIN\\Tool\\"; }, 5000)) << r.Text(19);
+
     // The folder field rules on leaving the fields (whole components).
     const struct {
         int field;
