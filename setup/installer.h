@@ -37,6 +37,9 @@ struct InstallState {
 
     int cancelled = 0;         // the wizard's Cancel was pressed
     int32_t quit = 0;          // ends the wizard's event loop
+    int8_t wizardPage = 1;     // the wizard's current page, 1 welcome .. 5 install
+    int whileAKStarted = 0;    // WhileAK.exe was started and its handle is held
+    int installed = 0;         // the wizard's Install sequence has run
     LogonState logon;
     SetupTexts texts;
 };

@@ -20,6 +20,8 @@
 #include "setup_io.h"
 #include "shortcuts.h"
 #include "user_tasks.h"
+#include "skin_win32.h"
+#include "wizard.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ int InstallerMain()
     InitCommonControlsEx(&icc);
     PrefStart();
     ArchiveInit();
+    SkinStart();
     RegistryInit();
     ScriptStart();
     FileCheckInit();
@@ -149,11 +152,13 @@ int InstallerMain()
     hooks.extractPackage = ExtractPackage;
     hooks.chooseLanguage = ChooseLanguage;
     hooks.quietInstall = QuietInstall;
+    hooks.runWizard = RunWizard;
     hooks.endLogon = InstallerEndLogon;
 
     RunInstaller(state, io, hooks);
 
     ScriptStop();
+    SkinEnd();
     FileCheckEnd();
     RegistryEnd();
     ArchiveEnd();

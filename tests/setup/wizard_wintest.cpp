@@ -1,0 +1,446 @@
+// The install wizard of the real setup program, driven from outside through
+// its controls: pages with and without licence and readme, the folder field
+// rule, the start-menu chooser, a whole install (install log, tool key,
+// desktop link, uninstall record), clicks during the install, Cancel, closing
+// the window, Finish with and without the program started, the restart
+// branch, the package images. Screenshots of every page go to the build
+// tree; colours are checked where the window has fixed ones.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "texts.h"
+#include "windriver.h"
+
+namespace {
+
+constexpr int kWait = 20000;
+
+std::string LinuxToWindows(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return "Z:" + path;
+}
+
+std::string Fixture(const std::string& name) { return LinuxToWindows(std::string(PARLIN_WIZARD_FIXTURES) + "/" + name); }
+
+std::string BinFolder()
+{
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string p = path;
+    return p.substr(0, p.rfind('\\') + 1);
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms = kWait)
+{
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (done()) return true;
+        Sleep(20);
+    }
+    return done();
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void RemoveTree(const std::string& folder)
+{
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = fd.cFileName;
+            if (name == "." || name == "..") continue;
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(folder + name + "\\");
+            else
+                DeleteFileA((folder + name).c_str());
+        } while (FindNextFileA(h, &fd));
+        FindClose(h);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+std::string ToolValue(const std::string& guid, const char* name)
+{
+    char buf[512] = {};
+    DWORD size = sizeof buf;
+    const std::string key = "SOFTWARE\\Ambrisk\\" + guid;
+    if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return buf;
+}
+
+std::string SpecialPath(int csidl)
+{
+    char path[MAX_PATH] = {};
+    SHGetSpecialFolderPathA(nullptr, path, csidl, TRUE);
+    return std::string(path) + "\\";
+}
+
+// One run of a fixture setup program; ended by force if a test leaves it.
+class SetupRun {
+public:
+    SetupRun(const std::string& fixture, const std::string& guid, const std::string& title)
+        : guid_(guid), installDir_("C:\\wiztest\\" + guid.substr(1, guid.size() - 2) + "\\Tool\\")
+    {
+        RegDeleteTreeA(HKEY_CURRENT_USER, ("SOFTWARE\\Ambrisk\\" + guid).c_str());
+        RemoveTree(installDir_);
+        SHCreateDirectoryExA(nullptr, installDir_.c_str(), nullptr);
+        // The program file that the program-file step would extract.
+        CopyFileA((BinFolder() + "recorder.exe").c_str(), (installDir_ + "recorder.exe").c_str(), FALSE);
+        std::string cmd = "\"" + Fixture(fixture) + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        if (CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {
+            CloseHandle(pi_.hThread);
+            window = DrvFindWindow((" " + title).c_str(), kWait);
+            // Prepared once the wizard waits for its first event.
+            WaitForInputIdle(pi_.hProcess, kWait);
+            WaitUntil([&] { return window && IsWindowVisible(window) && !Text(34).empty(); });
+        }
+    }
+    ~SetupRun()
+    {
+        if (pi_.hProcess) {
+            if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 9);
+            WaitForSingleObject(pi_.hProcess, 5000);
+            CloseHandle(pi_.hProcess);
+        }
+    }
+    bool Ended(int ms = kWait) const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, ms) == WAIT_OBJECT_0; }
+
+    HWND Ctl(int id) const { return DrvFindControl(window, id); }
+    bool Visible(int id) const { return IsWindowVisible(Ctl(id)) != FALSE; }
+    bool Enabled(int id) const { return IsWindowEnabled(Ctl(id)) != FALSE; }
+    std::string Text(int id) const { return DrvGetText(Ctl(id)); }
+    bool Checked(int id) const { return SendMessageA(Ctl(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    void Click(int id) const { DrvClick(Ctl(id)); }
+    // A page change has happened once its container shows.
+    bool ClickAndSee(int button, int shown) const
+    {
+        Click(button);
+        return WaitUntil([&] { return Visible(shown); });
+    }
+    // The field as the user leaves it.
+    void Leave(int field) const
+    {
+        SendMessageA(GetParent(Ctl(field)), WM_COMMAND, MAKEWPARAM(field, EN_KILLFOCUS),
+                     reinterpret_cast<LPARAM>(Ctl(field)));
+    }
+    void Type(int field, const std::string& text) const
+    {
+        DrvSetText(Ctl(field), text.c_str());
+        Leave(field);
+    }
+    std::vector<std::string> Log() const
+    {
+        std::vector<std::string> lines;
+        HWND list = Ctl(35);
+        const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            // (Across processes the list hands out its text in UTF-16.)
+            wchar_t wide[1024] = {};
+            SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(wide));
+            char line[2048] = {};
+            WideCharToMultiByte(1252, 0, wide, -1, line, sizeof line, nullptr, nullptr);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    bool Started() const { return Exists(installDir_ + "recorder.exe.log"); }
+
+    HWND window = nullptr;
+    const std::string guid_, installDir_;
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+};
+
+DrvPixels Shot(HWND hwnd, const std::string& name)
+{
+    Sleep(300);  // what was just shown has painted
+    DrvPixels px;
+    EXPECT_TRUE(DrvCapture(hwnd, &px)) << name;
+    const std::string folder = LinuxToWindows(PARLIN_SCREENSHOTS) + "\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    if (px.width > 0) DrvWriteBmp(px, (folder + name + ".bmp").c_str());
+    return px;
+}
+
+SetupTexts Texts(const std::string& titel)
+{
+    SetupTexts t;
+    SetSetupTextDefaults(t, titel, "2.5");
+    return t;
+}
+
+const COLORREF kWhite = RGB(255, 255, 255);
+const COLORREF kSplash = RGB(200, 30, 40);
+const COLORREF kHeaderIcon = RGB(10, 200, 10);
+
+TEST(WizardWindow, PlainInstallThroughThePages)
+{
+    SetupRun r("wizplain.exe", "{WIZ-PLAIN}", "Wiz Plain 2.5");
+    ASSERT_NE(r.window, nullptr);
+    const SetupTexts t = Texts("Wiz Plain");
+
+    // Welcome: the splash picture from the package on the left.
+    EXPECT_TRUE(r.Visible(26));
+    EXPECT_FALSE(r.Visible(5));
+    EXPECT_EQ(r.Text(4), "http://www.example.com/");
+    DrvPixels px = Shot(r.window, "wizard-1-welcome");
+    ASSERT_EQ(px.width, 480);
+    EXPECT_EQ(px.At(65, 150), kSplash);
+    EXPECT_EQ(px.At(300, 40), kWhite);
+
+    // No licence: straight to the settings; white header with the package's icon.
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    EXPECT_FALSE(r.Visible(12));
+    EXPECT_EQ(r.Text(17), t.slot[22]);
+    px = Shot(r.window, "wizard-3-settings");
+    EXPECT_EQ(px.At(300, 5), kWhite);
+    EXPECT_EQ(px.At(456, 25), kHeaderIcon);
+    EXPECT_EQ(r.Text(19), "C:\\wiztest\\WIZ-PLAIN\\Tool");
+    EXPECT_EQ(r.Text(22), "Wiz Company\\Tool");
+    EXPECT_TRUE(r.Checked(25));
+
+    // The folder browser opens at the proposal: OK gives the folder (it
+    // already ends with the program folder name), Cancel changes nothing.
+    for (int button : {IDCANCEL, IDOK}) {
+        PostMessageA(r.Ctl(20), BM_CLICK, 0, 0);
+        HWND browser = DrvFindWindowOfClass("#32770", "Browse for Folder", kWait);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_TRUE(WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[38]; }, 5000));
+        Sleep(300);
+        DrvPressButton(browser, button);
+        EXPECT_TRUE(DrvWaitGone(browser, kWait));
+    }
+    EXPECT_TRUE(WaitUntil([&] { return r.Text(19) == "C:\\wiztest\\WIZ-PLAIN\\Tool\\"; }, 5000)) << r.Text(19);
+
+    // The folder field rules on leaving the fields (whole components).
+    const struct {
+        int field;
+        const char* typed;
+        const char* result;
+    } rules[] = {
+        {19, "C:\\Tools", "C:\\Tools\\Tool"},
+        {19, "C:\\Apps\\Tool\\Bin", "C:\\Apps\\Tool\\Bin"},
+        {19, "C:\\Apps\\tool", "C:\\Apps\\tool\\Tool"},
+        {22, "", "Wiz Company\\Tool"},
+        {22, "Mine", "Mine\\Wiz Company\\Tool"},
+        {19, "C:\\wiztest\\WIZ-PLAIN\\Tool", "C:\\wiztest\\WIZ-PLAIN\\Tool"},
+        {22, "Wiz Company\\Tool", "Wiz Company\\Tool"},
+    };
+    for (const auto& c : rules) {
+        r.Type(c.field, c.typed);
+        EXPECT_TRUE(WaitUntil([&] { return r.Text(c.field) == c.result; }, 5000)) << c.typed << " -> " << r.Text(c.field);
+    }
+    // No start-menu entry disables the start-menu field; untick again.
+    r.Click(24);
+    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(22) && !r.Enabled(23); }));
+    r.Click(24);
+    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(22) && r.Enabled(23); }));
+
+    // No readme: straight to the install page.
+    ASSERT_TRUE(r.ClickAndSee(6, 31));
+    EXPECT_TRUE(r.Visible(8));
+    EXPECT_FALSE(r.Visible(6));
+    EXPECT_TRUE(r.Visible(33));
+    Shot(r.window, "wizard-5-install-before");
+
+    // Install, with a click on Cancel queued behind it: dropped.
+    PostMessageA(r.Ctl(8), BM_CLICK, 0, 0);
+    PostMessageA(r.Ctl(7), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+    Sleep(300);
+    EXPECT_TRUE(IsWindow(r.window));
+    EXPECT_FALSE(r.Ended(0));
+    EXPECT_FALSE(r.Visible(7));
+    EXPECT_FALSE(r.Visible(5));
+    EXPECT_FALSE(r.Visible(33));
+    EXPECT_EQ(r.Text(34), t.slot[35]);
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{"Wiz Plain  -  Version 2.5   (2007-04-09)",
+                                                 "\xA9 Ann Author   ( ann@example.com )", "",
+                                                 t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7],
+                                                 t.slot[4], t.slot[5], t.slot[8]}));
+    EXPECT_TRUE(r.Visible(36));
+    EXPECT_TRUE(r.Checked(36));
+    px = Shot(r.window, "wizard-5-install-after");
+    // Check box 36 (at 140, 245, 330 by 15 in the window): black text on
+    // opaque white.
+    EXPECT_EQ(px.At(460, 252), kWhite);
+    bool black = false;
+    for (int y = 245; y < 260; ++y)
+        for (int x = 140; x < 470; ++x) black = black || px.At(x, y) == RGB(0, 0, 0);
+    EXPECT_TRUE(black);
+
+    // Outside: the tool key, the desktop link, the uninstall record.
+    EXPECT_EQ(ToolValue(r.guid_, "InstallDir"), r.installDir_);
+    EXPECT_EQ(ToolValue(r.guid_, "StartMenu"), "Wiz Company\\Tool");
+    EXPECT_EQ(ToolValue(r.guid_, "DesktopIcon"), "1");
+    EXPECT_TRUE(Exists(r.installDir_ + "uninstall.dat"));
+    DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Plain.lnk").c_str());
+
+    // Finish with the box ticked starts the program.
+    r.Click(9);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
+}
+
+TEST(WizardWindow, LicenceAndReadmePages)
+{
+    SetupRun r("wizlicence.exe", "{WIZ-LICENCE}", "Wiz Licence 2.5");
+    ASSERT_NE(r.window, nullptr);
+    const SetupTexts t = Texts("Wiz Licence");
+
+    ASSERT_TRUE(r.ClickAndSee(6, 12));
+    EXPECT_EQ(r.Text(17), t.slot[18]);
+    EXPECT_FALSE(r.Enabled(6));
+    EXPECT_TRUE(r.Checked(15));
+    // The whole licence text, past the editor's usual 32,767 characters
+    // (the empty licence.rtf counts as absent).
+    const std::string licence = r.Text(13);
+    EXPECT_GT(licence.size(), 40000u);
+    EXPECT_NE(licence.find("END OF LICENCE"), std::string::npos);
+    Shot(r.window, "wizard-2-licence");
+
+    r.Click(14);
+    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(6); }));
+    r.Click(15);
+    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(6); }));
+    ASSERT_TRUE(r.ClickAndSee(5, 26));  // Back to the welcome page enables Next
+    EXPECT_TRUE(r.Enabled(6));
+    ASSERT_TRUE(r.ClickAndSee(6, 12));
+    EXPECT_FALSE(r.Enabled(6));
+    r.Click(14);
+    ASSERT_TRUE(WaitUntil([&] { return r.Enabled(6); }));
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    EXPECT_FALSE(r.Checked(25));
+    ASSERT_TRUE(r.ClickAndSee(6, 10));
+    EXPECT_EQ(r.Text(17), t.slot[28]);
+    EXPECT_NE(r.Text(11).find("README FROM RTF"), std::string::npos);
+    Shot(r.window, "wizard-4-information");
+    ASSERT_TRUE(r.ClickAndSee(6, 31));
+    ASSERT_TRUE(r.ClickAndSee(5, 10));
+    ASSERT_TRUE(r.ClickAndSee(5, 16));
+    ASSERT_TRUE(r.ClickAndSee(5, 12));
+    EXPECT_TRUE(r.Enabled(6));  // keeps its state
+
+    // Cancel: nothing installed, nothing started.
+    r.Click(7);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_EQ(ToolValue(r.guid_, "InstallDir"), "<missing>");
+    EXPECT_FALSE(r.Started());
+}
+
+// Presses the chooser's button (or closes it) and returns field 22 after.
+std::string Choose(SetupRun& r, const std::string& field, bool close, bool expectBox, const std::string& shot = "")
+{
+    DrvSetText(r.Ctl(22), field.c_str());
+    PostMessageA(r.Ctl(23), BM_CLICK, 0, 0);
+    const SetupTexts t = Texts("Wiz Plain");
+    HWND chooser = DrvFindWindow((" " + t.slot[39]).c_str(), kWait);
+    EXPECT_NE(chooser, nullptr);
+    if (!chooser) return "<no chooser>";
+    EXPECT_FALSE(IsWindowEnabled(r.window));
+    if (!shot.empty()) Shot(chooser, shot);
+    if (close) {
+        DrvClose(chooser);
+    } else {
+        PostMessageA(GetDlgItem(chooser, 39), BM_CLICK, 0, 0);
+        if (expectBox) {
+            std::string text;
+            HWND box = DrvWaitMessageBox((" " + t.slot[36]).c_str(), kWait, &text);
+            EXPECT_NE(box, nullptr);
+            EXPECT_EQ(text, t.slot[37]);
+            if (box) DrvPressButton(box, IDOK);
+        }
+    }
+    EXPECT_TRUE(DrvWaitGone(chooser, kWait));
+    WaitUntil([&] { return IsWindowEnabled(r.window) != FALSE; });
+    return r.Text(22);
+}
+
+TEST(WizardWindow, StartMenuChooserAndClosingBeforeInstall)
+{
+    const std::string menu = SpecialPath(CSIDL_PROGRAMS);
+    for (const char* f : {"WizA", "WizA\\WizB", "WizA\\WizC", "WizA\\WizC\\WizD", "WizA 2"})
+        CreateDirectoryA((menu + f).c_str(), nullptr);
+    SetupRun r("wizplain.exe", "{WIZ-PLAIN}", "Wiz Plain 2.5");
+    ASSERT_NE(r.window, nullptr);
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+
+    // Preselected two deep, its parent, or nothing (then the box).
+    EXPECT_EQ(Choose(r, "WizA\\WizC\\WizD", false, false, "wizard-chooser"), "WizA\\WizC\\WizD\\Tool");
+    EXPECT_EQ(Choose(r, "WizA\\WizB", false, false), "WizA\\WizB\\Tool");
+    EXPECT_EQ(Choose(r, "WizA\\Missing", false, false), "WizA\\Tool");
+    EXPECT_EQ(Choose(r, "wiza\\WizB", false, true), "wiza\\WizB\\Tool");  // exact case: nothing matches
+    EXPECT_EQ(Choose(r, "NopeX\\Y", false, true), "NopeX\\Y\\Tool");
+    EXPECT_EQ(Choose(r, "WizA", true, false), "WizA");  // closed: unchanged
+
+    // Closing the wizard before Install acts as Cancel: nothing installed or
+    // started although StartProg is set.
+    DrvClose(r.window);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_EQ(ToolValue(r.guid_, "InstallDir"), "<missing>");
+    EXPECT_FALSE(r.Started());
+    for (const char* f : {"WizA\\WizC\\WizD", "WizA\\WizC", "WizA\\WizB", "WizA", "WizA 2"})
+        RemoveDirectoryA((menu + f).c_str());
+}
+
+TEST(WizardWindow, RestartWantedNothingStartedAndShortLog)
+{
+    SetupRun r("wizreboot.exe", "{WIZ-REBOOT}", "Wiz Reboot 2.5");
+    ASSERT_NE(r.window, nullptr);
+    const SetupTexts t = Texts("Wiz Reboot");
+    EXPECT_FALSE(r.Visible(4));  // no web address
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    for (int id : {21, 22, 23, 24}) EXPECT_FALSE(r.Visible(id)) << id;
+    ASSERT_TRUE(r.ClickAndSee(6, 31));
+    r.Click(8);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{"Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
+                                                 t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7],
+                                                 t.slot[8]}));
+    EXPECT_FALSE(r.Checked(36));  // a restart clears StartProg
+    EXPECT_EQ(ToolValue(r.guid_, "StartMenu"), "");
+    EXPECT_EQ(ToolValue(r.guid_, "DesktopIcon"), "0");
+    // Finish: the restart prompt (it returns at once here) and no program.
+    r.Click(9);
+    EXPECT_TRUE(r.Ended());
+    Sleep(500);
+    EXPECT_FALSE(r.Started());
+}
+
+TEST(WizardWindow, DamagedImagesRefusedAndClosingAfterInstallFinishes)
+{
+    SetupRun r("wizbadimages.exe", "{WIZ-BADIMG}", "Wiz Bad Images 2.5");
+    ASSERT_NE(r.window, nullptr);
+    DrvPixels px = Shot(r.window, "wizard-bad-images-welcome");
+    ASSERT_EQ(px.width, 480);
+    EXPECT_NE(px.At(65, 150), kSplash);
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    px = Shot(r.window, "wizard-bad-images-settings");
+    EXPECT_NE(px.At(456, 25), kHeaderIcon);
+    ASSERT_TRUE(r.ClickAndSee(6, 31));
+    r.Click(8);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+    EXPECT_TRUE(r.Checked(36));
+    // Closing the window after the install acts as Finish: the program starts.
+    DrvClose(r.window);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
+    DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Bad Images.lnk").c_str());
+}
+
+}  // namespace
