@@ -45,7 +45,12 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     ui.setText(c, kCtlStatus, t[33] + " .....");
     Drain(ui);
 
+    // The folder in the full form that the install-folder check accepted.
     state.installDir = AddBackslash(ui.text(c, kCtlInstallFolder));
+    if (io.fullPath) {
+        const std::string full = io.fullPath(io.context, state.installDir);
+        if (!full.empty()) state.installDir = AddBackslash(full);
+    }
     io.setEnvironment(io.context, "InstallDir", state.installDir);
 
     // setup.ini is read once here: the keys of Info and the link name of

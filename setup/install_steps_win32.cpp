@@ -4,38 +4,57 @@
 #include <vector>
 
 #include "install_sequence.h"
-#include "install_steps.h"
 #include "installer.h"
-#include "script.h"
+#include "program_files.h"
+#include "quiet_install.h"
+#include "setup_io.h"
+#include "shortcuts.h"
 #include "uninstall_record.h"
 #include "user_tasks.h"
 
-int RunSetupScript(InstallState& state, const std::string& path)
+namespace {
+
+int InstallProgramFilesStep(InstallState& state, const SetupIo& io, InstallProgress progress, void* context)
 {
-    const std::vector<std::pair<std::string, std::string>> constants = {
-        {"akProgDir", state.installDir},
-        {"akSetupDir", state.setupFolder},
-        {"akStartMenuDir", state.startMenuDir},
-        {"akGUID", state.guid},
-    };
-    return RunScriptFile(path, constants);
+    ExtractProgress report;
+    report.context = context;
+    report.setPercent = progress;
+    return InstallProgramFiles(state, io, &report);
 }
+
+int WriteUninstallEntryStep(InstallState& state, const SetupIo& io, const std::string& linkName,
+                            const std::string& displayName, const std::string& publisher, const std::string& web,
+                            const std::string& contact, const std::string& displayIcon,
+                            const std::string& uninstallCommand)
+{
+    return WriteUninstallEntry(state, io, linkName, displayName, publisher, web, contact, displayIcon,
+                               uninstallCommand);
+}
+
+int CheckInstallFolderStep(InstallState& state, const SetupIo& io, const std::string& folder)
+{
+    std::string full = folder;
+    return AcceptInstallFolder(io, state.texts, full);
+}
+
+int RunSetupScriptStep(InstallState& state, const std::string& path)
+{
+    return RunSetupScript(state, RealSetupIo(), path);
+}
+
+}  // namespace
 
 const InstallSteps& RealInstallSteps()
 {
     static const InstallSteps steps = [] {
         InstallSteps s;
-        // MERGE POINT: InstallProgramFiles, WriteUninstallEntry,
-        // CreateStartMenuEntries and CheckInstallFolder (install_steps.h)
-        // belong to the program-file and link modules; until those are in
-        // the build the sequence skips these steps.
-        s.installProgramFiles = nullptr;
-        s.writeUninstallEntry = nullptr;
-        s.createStartMenuEntries = nullptr;
-        s.checkInstallFolder = nullptr;
+        s.installProgramFiles = InstallProgramFilesStep;
+        s.writeUninstallEntry = WriteUninstallEntryStep;
+        s.createStartMenuEntries = CreateStartMenuEntries;
+        s.checkInstallFolder = CheckInstallFolderStep;
         s.runUserTasks = RunUserTasks;
         s.writeUninstallRecord = WriteUninstallRecord;
-        s.runSetupScript = RunSetupScript;
+        s.runSetupScript = RunSetupScriptStep;
         return s;
     }();
     return steps;
