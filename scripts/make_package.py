@@ -17,8 +17,6 @@ Command line:
                       "method": "stored" | "deflated",      optional
                       "bad_crc": true}                       optional: a wrong CRC-32
   --date "Y-M-D H:M:S"  date of every --dir entry and of manifest entries without one
-  --file-dates       manifest entries read from a file and without a date of
-                     their own are dated by the file's modification time
   --comment TEXT / --comment-file FILE   the archive comment (up to 65,535 bytes)
   --stored           store --dir files and manifest entries without "method"
                      (default: deflate them)
@@ -149,10 +147,8 @@ def entries_from_dir(folder, date=None, method=STORED):
     return entries
 
 
-def entries_from_manifest(path, date=None, method=STORED, file_dates=False):
-    """Entries of a JSON manifest (see the module's description); with file_dates
-    an entry read from a file and without a date of its own takes the file's
-    modification time."""
+def entries_from_manifest(path, date=None, method=STORED):
+    """Entries of a JSON manifest (see the module's description)."""
     with open(path, encoding="utf-8") as f:
         items = json.load(f)
     base = os.path.dirname(os.path.abspath(path))
@@ -163,8 +159,6 @@ def entries_from_manifest(path, date=None, method=STORED, file_dates=False):
                   "bad_crc": bool(item.get("bad_crc", False))}
         if "file" in item:
             kwargs["file"] = os.path.join(base, item["file"])
-            if file_dates and "date" not in item:
-                kwargs["date"] = time.localtime(os.path.getmtime(kwargs["file"]))[:6]
         elif "text" in item:
             kwargs["data"] = item["text"]
         elif "hex" in item:
@@ -183,14 +177,13 @@ def main(argv=None):
     p.add_argument("--comment")
     p.add_argument("--comment-file")
     p.add_argument("--stored", action="store_true", help="store instead of deflating")
-    p.add_argument("--file-dates", action="store_true", help="date manifest files by their modification time")
     a = p.parse_args(argv)
     method = STORED if a.stored else DEFLATED
     entries = []
     if a.dir:
         entries += entries_from_dir(a.dir, a.date, method)
     if a.manifest:
-        entries += entries_from_manifest(a.manifest, a.date, method, a.file_dates)
+        entries += entries_from_manifest(a.manifest, a.date, method)
     comment = b""
     if a.comment_file:
         with open(a.comment_file, "rb") as f:
