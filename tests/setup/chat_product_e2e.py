@@ -139,7 +139,6 @@ class ChatProductRoundTrip(unittest.TestCase):
         finally:
             eve.close()
         self.assertEqual(anna.quit(), 0)
-        self.client = None
         files = tree(installed())
         self.assertTrue({"preferences.prefs", "start.prefs"} <= files, files)
         self.assertEqual(len([f for f in files if f.startswith("History/Verlauf_") and f.endswith(".his")]), 1,
