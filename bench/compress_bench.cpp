@@ -85,6 +85,8 @@ int main(int argc, char** argv)
         return 2;
     }
     bool allOk = true;
+    struct Line { std::string name; Row level8, deflate9; };
+    std::vector<Line> summary;
     for (int i = 1; i < argc; ++i) {
         std::ifstream f(argv[i], std::ios::binary);
         std::vector<unsigned char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -100,10 +102,21 @@ int main(int argc, char** argv)
         };
         for (const Row& r : rows) allOk = allOk && r.ok;
         std::string name = argv[i];
-        PrintRows(name.substr(name.find_last_of('/') + 1), data.size(), rows);
-        std::printf("  level 8 against deflate 9: size %+.1f%%, unpack speed x%.2f\n\n",
+        name = name.substr(name.find_last_of('/') + 1);
+        PrintRows(name, data.size(), rows);
+        std::printf("  level 8 against deflate 9: size %+.2f%%, unpack speed x%.2f\n\n",
                     100.0 * (static_cast<double>(rows[0].size) / static_cast<double>(rows[3].size) - 1),
                     rows[0].unpackMBs / rows[3].unpackMBs);
+        summary.push_back(Line{name, rows[0], rows[3]});
     }
+    std::printf("Level 8 against deflate 9, side by side (speeds in MB/s)\n");
+    std::printf("  %-18s %10s %10s %8s  %7s %7s %6s  %7s %7s %6s\n", "input", "level 8", "deflate 9", "size",
+                "pack 8", "pack 9", "ratio", "unpack 8", "inflate", "ratio");
+    for (const Line& l : summary)
+        std::printf("  %-18s %10zu %10zu %+7.2f%%  %7.1f %7.1f %6.2f  %7.1f %7.1f %6.2f\n", l.name.c_str(),
+                    l.level8.size, l.deflate9.size,
+                    100.0 * (static_cast<double>(l.level8.size) / static_cast<double>(l.deflate9.size) - 1),
+                    l.level8.packMBs, l.deflate9.packMBs, l.level8.packMBs / l.deflate9.packMBs, l.level8.unpackMBs,
+                    l.deflate9.unpackMBs, l.level8.unpackMBs / l.deflate9.unpackMBs);
     return allOk ? 0 : 1;
 }

@@ -55,8 +55,10 @@ function(parlin_add_gtest name)
     target_link_options(${name} PRIVATE -mconsole)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # A test program takes seconds (under Wine on a busy machine up to about
+  # 15 s); one that runs a minute has stalled and fails.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 60)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_LOCK)
@@ -66,10 +68,15 @@ endfunction()
 
 # parlin_add_pytest(<name> SCRIPT <file.py> [TIMEOUT s] [LOCK res...])
 # An end-to-end test written in Python that drives the Windows programs under
-# Wine (tests/wine/winetest.py). Windows builds only.
+# Wine (tests/wine/winetest.py). Windows builds only. The time-out is 300 s,
+# or the number a script names in a line "# ctest time-out: <s>".
 function(parlin_add_pytest name)
   cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "LOCK" ${ARGN})
   add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${T_SCRIPT})
+  if(NOT T_TIMEOUT)
+    file(STRINGS "${T_SCRIPT}" own REGEX "^# ctest time-out: [0-9]+$" LIMIT_COUNT 1)
+    string(REGEX REPLACE "^# ctest time-out: " "" T_TIMEOUT "${own}")
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
@@ -102,7 +109,7 @@ function(parlin_folder_tests lib)
   file(GLOB e2e CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_e2e.py")
   foreach(script IN LISTS e2e)
     get_filename_component(n "${script}" NAME_WE)
-    parlin_add_pytest(${folder}_${n} SCRIPT "${script}" TIMEOUT 600 LOCK "chatport;display")
+    parlin_add_pytest(${folder}_${n} SCRIPT "${script}" LOCK "chatport;display")
   endforeach()
 endfunction()
 

@@ -7,7 +7,8 @@
 # sentences drawn from the text files on this machine), plain prose (the
 # licence and read-me texts on this machine, which repeat each other often),
 # a manual without such repeats (the editor's help files, when installed), a
-# 32-bit Windows program file (mingw's libstdc++ DLL, stripped) and a mixed
+# 32-bit Windows program file (mingw's libstdc++ DLL, stripped), a large 64-bit
+# one (Wine's comctl32.dll, about 6 MB, when Wine is installed) and a mixed
 # archive of text, program code, images and zeros.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -101,7 +102,10 @@ if [ ! -f "$data/manual.txt" ] && ls /usr/share/vim/vim*/doc/*.txt >/dev/null 2>
 fi
 inputs=("$data/chat.txt" "$data/prose.txt")
 [ -f "$data/manual.txt" ] && inputs+=("$data/manual.txt")
-inputs+=("$program" "$data/mixed.tar")
+inputs+=("$program")
+large=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/comctl32.dll
+[ -f "$large" ] && inputs+=("$large")
+inputs+=("$data/mixed.tar")
 
 echo "Block compressor against zlib $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' /usr/include/zlib.h); $(nproc) cores, $(uname -m)"
 echo

@@ -2,7 +2,9 @@
 """Load tool for the chat server: starts parlin2_server under Wine, measures
 its CPU use while idle with registered clients, then lets groups of clients
 send paced chat messages and reports relayed deliveries per second, the
-send-to-receive latency and lost messages. Run it through
+send-to-receive latency and lost messages, and finally measures how fast the
+server relays large messages one at a time from one user to another, without
+and with a registered user that never reads. Run it through
 scripts/bench-server.sh, which provides the display and a private network.
 
 Environment: PARLIN_BIN (the x86_64 build's bin folder), PARLIN_BUILD (its
@@ -54,8 +56,13 @@ def wineserver_pid(prefix):
     return None
 
 
-def connect(nickname):
-    s = socket.create_connection((HOST, winetest.CHAT_PORT), timeout=10)
+def connect(nickname, rcvbuf=0):
+    """A registering client; rcvbuf > 0 shrinks its receive buffer first."""
+    s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if rcvbuf:
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, rcvbuf)
+    s.settimeout(10)
+    s.connect((HOST, winetest.CHAT_PORT))
     s.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
     s.sendall(b"\\connect " + nickname)
     return s
@@ -243,6 +250,50 @@ def idle_cpu(clients, seconds, server_pid, ws_pid):
     return (c1 - c0) / (t1 - t0), (w1 - w0) / (t1 - t0)
 
 
+def relay_round(seconds, size, stuck):
+    """One user sends `size`-byte chat messages to one other user, the next one
+    as soon as the last has arrived whole, for `seconds`. With `stuck`, a third
+    registered user with a small receive buffer never reads. Returns (messages
+    relayed, messages when the stuck user's departure reached the receiver or
+    None, seconds until then or None)."""
+    sender, receiver = connect(b"relayA"), connect(b"relayB")
+    names = [b"relayA", b"relayB"]
+    idle = connect(b"relayS", rcvbuf=4096) if stuck else None
+    if idle:
+        names.append(b"relayS")
+    wait_registered(names)
+    drain([sender, receiver])
+    head = b"\\message relayA" + SUB
+    text = head + b"x" * (size - len(head))
+    gone = b"\\disconnected relayS"
+    receiver.settimeout(10)
+    count, dropped_at, dropped_after, data = 0, None, None, b""
+    start = time.monotonic()
+    end = start + seconds
+    while time.monotonic() < end:
+        sender.sendall(text)
+        while True:
+            at = data.find(text)
+            if at >= 0:
+                if gone in data[:at]:
+                    dropped_at, dropped_after = count, time.monotonic() - start
+                data = data[at + len(text):]
+                break
+            try:
+                chunk = receiver.recv(65536)
+            except socket.timeout:
+                chunk = b""
+            if not chunk:
+                raise SystemExit("relay: message %d did not arrive" % (count + 1))
+            data += chunk
+        count += 1
+    elapsed = time.monotonic() - start
+    for s in (sender, receiver, idle):
+        if s:
+            s.close()
+    return count / elapsed, dropped_at, dropped_after
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--idle-clients", type=int, default=50)
@@ -251,6 +302,8 @@ def main():
     ap.add_argument("--rate", type=float, default=1.0, help="messages per second per client")
     ap.add_argument("--seconds", type=float, default=10.0, help="sending time per round")
     ap.add_argument("--grace", type=float, default=5.0, help="receiving time after the last send")
+    ap.add_argument("--relay-seconds", type=float, default=10.0, help="time of each relay round")
+    ap.add_argument("--relay-size", type=int, default=3900, help="message size of the relay rounds")
     ap.add_argument("--workers", type=int, default=max(1, min(4, (os.cpu_count() or 2) - 2)))
     args = ap.parse_args()
 
@@ -258,7 +311,7 @@ def main():
     try:
         winetest.wait_window(TITLE)
         winetest.wait_port()
-        pid = proc.pid  # wine-run.sh execs wine64, which becomes the program's process
+        pid = winetest.program_pid(proc)
         prefix = os.environ.get("PARLIN_WINEPREFIX") or os.path.join(winetest.BUILD, "wineprefix")
         ws = wineserver_pid(prefix)
 
@@ -278,6 +331,17 @@ def main():
                 r["max_ms"], r["lost"], r["server_cpu"] * 100, r["wineserver_cpu"] * 100,
                 r["tool_cpu"] * 100), flush=True)
             time.sleep(1.0)  # departures of this round are announced and drained
+        print("relay: one user sends %d-byte chat messages to one other, each after the last arrived,"
+              " %.0f s per round" % (args.relay_size, args.relay_seconds))
+        for stuck in (False, True):
+            rate, at, after = relay_round(args.relay_seconds, args.relay_size, stuck)
+            what = "with a registered user that never reads" if stuck else "no other user"
+            line = "  %-40s %8.0f messages/s" % (what, rate)
+            if stuck:
+                line += ("; that user dropped after %d messages (%.2f s, %.0f messages/s until then)"
+                         % (at, after, at / after) if at is not None else "; that user was not dropped")
+            print(line, flush=True)
+            time.sleep(1.0)
     finally:
         if proc.poll() is None:
             winetest.driver("close", TITLE, check=False)

@@ -27,7 +27,10 @@ export PARLIN_WINEHOME="$root/win64/winehome"
 cleanup() { stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb; }
 trap cleanup EXIT INT TERM
 
-# The folder that setup.ini's DefaultDir names in this prefix.
+# Prepare the prefix (fonts and all) once, before programs start side by side.
+"$run" "$bin/windriver.exe" list - </dev/null >/dev/null 2>&1 || true
+# The folder that setup.ini's DefaultDir names in this prefix; the package
+# brings the History folder in which the client keeps its chat histories.
 installed="$PARLIN_WINEPREFIX/drive_c/Program Files/Korvane Parlin"
 echo "run-chat: installing the chat client quietly from $bin/parlin2_client_setup.exe"
 "$run" "$bin/parlin2_client_setup.exe" /Q

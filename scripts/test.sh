@@ -39,21 +39,38 @@ stop_wine "$prefix"
 WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 wine_warm
 
+# Every test has a time-out of its own (cmake/parlin.cmake); one that runs
+# out fails. A failed test is not run again: the one failure retried, the Wine
+# loader's failure to start a program, is retried by tests/wine/wine-run.sh.
+# After each tree the slowest tests are listed, so that a stall shows.
+slowest() { # build tree, ctest output: the five slowest tests with their time-outs
+  ctest --test-dir "$1" --show-only=json-v1 >"$1/ctest-tests.json" 2>/dev/null || return 0
+  python3 - "$2" "$1/ctest-tests.json" <<'PY' || echo "-- (no test timings)"
+import json, re, sys
+limits = {t["name"]: next((p["value"] for p in t.get("properties", []) if p["name"] == "TIMEOUT"), None)
+          for t in json.load(open(sys.argv[2]))["tests"]}
+# Result lines: "  3/12 Test  #5: name ......   Passed   12.34 sec" (or "***Timeout 60.01 sec")
+runs = [(float(m.group(2)), m.group(1)) for m in
+        (re.match(r"\s*\d+/\d+ Test +#\d+: (\S+) .* ([\d.]+) sec$", l) for l in open(sys.argv[1])) if m]
+print("-- slowest tests: seconds / time-out")
+for secs, name in sorted(runs, reverse=True)[:5]:
+    print("   %8.2f / %-5s %s" % (secs, "%g" % limits[name] if limits.get(name) else "-", name))
+PY
+}
+
 status=0
 for tree in native asan win64; do
   echo "== tests: $tree"
-  # Under Wine a program now and then fails to start at all (exit code 1
-  # from the loader); such a test gets one more run, and ctest's output
-  # shows it.
-  retry=()
-  [ "$tree" = win64 ] && retry=(--repeat until-pass:2)
-  ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "${retry[@]}" "$@" || status=1
+  log="$root/$tree/ctest-run.log"
+  ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=1
+  slowest "$root/$tree" "$log"
 done
 
-# A short fuzzing smoke run of the readers that take outside bytes (the long
+# A short fuzzing smoke run of the readers that take outside bytes, with
+# fixed seeds and run counts so that its result can be reproduced (the long
 # runs: scripts/fuzz.sh [seconds]).
 if [ $# -eq 0 ]; then
   echo "== fuzz smoke"
-  "$top/scripts/fuzz.sh" 5 || status=1
+  "$top/scripts/fuzz.sh" --smoke || status=1
 fi
 exit $status

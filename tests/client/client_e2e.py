@@ -1,6 +1,8 @@
 """End-to-end tests of the chat client: the real server and real client
 processes under Wine, each client in a working folder of its own, driven
 through their windows by control number (control n has the ID 1000 + n)."""
+# All of it takes some 5 minutes, up to 12 on a busy machine:
+# ctest time-out: 1200
 import getpass
 import os
 import re
@@ -106,7 +108,8 @@ def choose_file(title, name):
 
 def pack_entries(path):
     """(unpacked size, stored size) of each entry of a pack file."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     out, pos = [], 0
     while pos + 8 <= len(data):
         unpacked, stored = struct.unpack_from("<II", data, pos)
@@ -242,16 +245,9 @@ class Client:
 
     def kill(self):
         if self.proc and self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait()
+            winetest.kill(self.proc)
         if self.proc:
             self.proc.stdout.close()
-
-    def cpu_seconds(self):
-        """User and system time of the client process so far."""
-        with open("/proc/%d/stat" % self.proc.pid) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def hhmm_line(prefix):
@@ -268,8 +264,7 @@ class ClientTestCase(unittest.TestCase):
         for c in self.clients:
             c.kill()
         if self.server and self.server.poll() is None:
-            self.server.kill()
-            self.server.wait()
+            winetest.kill(self.server)
         if self.server:
             self.server.stdout.close()
 
@@ -380,10 +375,12 @@ class ChatTest(ClientTestCase):
         finally:
             winetest.screenshot(os.path.join(shots, "client-chat-in-progress.png"))
 
-        # Idle, the client keeps no processor busy.
-        before = anna.cpu_seconds()
+        # Idle, the client keeps no processor busy: under 5 % of one core over 5 s.
+        before = winetest.cpu_seconds(anna.proc)
         time.sleep(5)
-        print("client CPU while idle: %.2f s in 5 s" % (anna.cpu_seconds() - before))
+        idle = winetest.cpu_seconds(anna.proc) - before
+        print("client CPU while idle: %.2f s in 5 s" % idle)
+        self.assertLess(idle, 0.25, "the idle client used %.2f s of CPU in 5 s" % idle)
 
         # The server stops: both clients go offline with the warning.
         driver("close", SERVER)
@@ -435,6 +432,58 @@ class ChatTest(ClientTestCase):
         winetest.wait_window(CONNECTION)  # stays open
         self.assertEqual(a.status(), "Zurzeit sind Sie Offline")
         self.assertEqual(a.quit(), 0)
+
+
+class ServerChangeTest(ClientTestCase):
+    def test_changing_server_while_online_writes_the_history_keeps_the_old_connection_and_saves(self):
+        self.start_server()
+        anna = self.client("anna").start()
+        anna.set_nickname("Anna")
+        history = os.path.join(anna.folder, "History")
+        prefs = os.path.join(anna.folder, "preferences.prefs")
+        self.connect(anna, lambda c: c.change_server_by_ip(127, 0, 0, 1))
+        anna.wait_output("Hallo Anna! Sie sind dem Chatroom beigetreten.")
+        driver("close", CONNECTION)
+        driver("gone", CONNECTION, WAIT_MS)
+        eve = winetest.ChatPeer()
+        self.addCleanup(eve.close)
+        eve.send("\\connect Eve")
+        self.assertEqual(eve.recv_bytes(4096, timeout=2).split(b" ")[5:], [b"Anna", b"Eve", b""])
+        anna.wait_output("Eve ist dem Chatroom beigetreten.")
+        self.assertEqual(os.listdir(history), [])
+        os.remove(prefs)  # written by the options window; the change must write it again
+
+        # The same server under another loopback address counts as another
+        # one: the client goes offline and connects anew.
+        self.connect(anna, lambda c: c.change_server_by_ip(127, 0, 0, 2))
+        winetest.wait_until(lambda: anna.output().count("Hallo Anna! Sie sind dem Chatroom beigetreten.") == 2,
+                            20, 0.2, "the second greeting")
+        # Going offline wrote the first connection's history; the preferences
+        # were saved at once, not only at the end.
+        files = os.listdir(history)
+        self.assertEqual(len(files), 1, files)
+        self.assertEqual(len(pack_entries(os.path.join(history, files[0]))), 1)
+        self.assertTrue(os.path.exists(prefs))
+        self.assertEqual(anna.status(), "Sie sind Online")
+        values = anna.text(21, CONNECTION).replace("\r\n", "\n").replace("\r", "\n").split("\n")
+        self.assertEqual(values[6:8], ["Status:", " Verbunden"])
+        driver("close", CONNECTION)
+        driver("gone", CONNECTION, WAIT_MS)
+
+        # The old connection stays open: Eve hears of the new one but of no
+        # departure, and the server lists Anna twice.
+        self.assertEqual(eve.recv_exact("\\connected Anna"), b"\\connected Anna")
+        self.assertTrue(eve.recv_nothing(1.0))
+        zed = winetest.ChatPeer()
+        self.addCleanup(zed.close)
+        zed.send("\\connect Zed")
+        self.assertEqual(zed.recv_bytes(4096, timeout=2).split(b" ")[5:], [b"Anna", b"Eve", b"Anna", b"Zed", b""])
+
+        # Quitting ends both connections and writes the second history.
+        self.assertEqual(anna.quit(), 0)
+        self.assertEqual(eve.recv_bytes(len(b"\\connected Zed\\disconnected Anna\\disconnected Anna"), 20),
+                         b"\\connected Zed\\disconnected Anna\\disconnected Anna")
+        self.assertEqual(len(os.listdir(history)), 2)
 
 
 class FakeServer:

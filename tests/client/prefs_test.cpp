@@ -231,11 +231,17 @@ TEST_F(PrefsTest, LongServerReportIsCutAndTheSettingsAreSaved)
 // files stay as they were, loadable, and no temporary file is left.
 TEST_F(PrefsTest, FailedWritesLeaveTheOldFilesInPlace)
 {
+    // The size of what each failing save has to write: the budgets stay below it.
+    g_settings = FilledSettings();
+    g_settings.nick = "Neu";
+    g_settings.soundUse = 0;
+    ASSERT_TRUE(SavePreferences());
+    const long long whole = static_cast<long long>(ReadFile(kPreferencesFile).size());
+
     g_settings = FilledSettings();
     ASSERT_TRUE(SavePreferences());
     const std::string prefs = ReadFile(kPreferencesFile);
     const std::string start = ReadFile(kStartFile);
-    const long long whole = static_cast<long long>(prefs.size());
     for (long long budget : {0LL, 8LL, whole - 1}) {
         g_settings.nick = "Neu";
         g_settings.soundUse = 0;

@@ -291,10 +291,16 @@ TEST(CompressBlock, RoundTripsAtEveryDistance)
 {
     std::string binary;
     for (int i = 0; i < 3000; ++i) binary += std::string("\x4d\x5a\x90\0\x03\0\0\0", 8) + Noise(i % 37, i);
+    // Records that differ in a byte or two: a match, a single byte and the
+    // same distance again, over and over.
+    std::string records;
+    for (int i = 0; records.size() < 150000; ++i)
+        records += "entry " + std::to_string(i % 97) + (i % 5 ? ": open, " : ": shut, ") + Noise(i % 3, i) + "\r\n";
     // 'reach': the distance below which the input does not shrink at all.
     const struct { const char* what; std::string data; long reach; } inputs[] = {
         {"text", Text(200000), 0},
         {"binary", binary, 0},
+        {"records", records, 0},
         {"zeros", std::string(100000, '\0'), 0},
         {"one byte repeated", std::string(5000, '\xff'), 0},
         {"mixed", Text(30000) + Noise(3000, 7) + std::string(4000, '\0') + Text(20000), 0},

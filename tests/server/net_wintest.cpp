@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "net.h"
+#include "server_core.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,16 @@ namespace {
 constexpr int TestPort = 16571;  // not the chat port: the end-to-end tests own that
 constexpr DWORD PatienceMs = 10000;
 
-// A raw peer socket, closed on scope exit.
+// A raw peer socket, closed on scope exit; receiveBuffer > 0 shrinks its
+// receive buffer before it connects.
 struct Peer {
     SOCKET s = INVALID_SOCKET;
-    Peer()
+    explicit Peer(int receiveBuffer = 0)
     {
         s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (receiveBuffer > 0)
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
+                       sizeof(receiveBuffer));
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -44,8 +49,9 @@ struct Peer {
         if (s != INVALID_SOCKET) closesocket(s);
         s = INVALID_SOCKET;
     }
-    // Everything until the other side closes (or 5 s pass).
-    std::string ReadToEnd()
+    // Everything until the other side closes (or 5 s pass); ended tells
+    // whether it closed (rather than the time running out).
+    std::string ReadToEnd(bool* ended = nullptr)
     {
         DWORD timeout = 5000;
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof(timeout));
@@ -53,9 +59,31 @@ struct Peer {
         char buf[1024];
         int n;
         while ((n = recv(s, buf, sizeof(buf), 0)) > 0) all.append(buf, static_cast<std::size_t>(n));
+        if (ended) *ended = n == 0 || WSAGetLastError() != WSAETIMEDOUT;
+        return all;
+    }
+    // Whatever has arrived, without waiting.
+    std::string ReadWaiting()
+    {
+        std::string all;
+        u_long waiting = 0;
+        char buf[65536];
+        while (ioctlsocket(s, FIONREAD, &waiting) == 0 && waiting > 0) {
+            int n = recv(s, buf, sizeof(buf), 0);
+            if (n <= 0) break;
+            all.append(buf, static_cast<std::size_t>(n));
+        }
         return all;
     }
 };
+
+// A message of the given size whose bytes tell it from its neighbours.
+std::string NumberedText(const std::string& head, int number, std::size_t size)
+{
+    std::string text = head + std::to_string(number) + ':';
+    text.resize(size, static_cast<char>('a' + number % 26));
+    return text;
+}
 
 class NetTest : public ::testing::Test {
 protected:
@@ -172,6 +200,163 @@ TEST_F(NetTest, CloseServerEndsEveryConnection)
     EXPECT_EQ(NetAcceptedCount(), 0u);
     Peer late;
     EXPECT_EQ(late.s, INVALID_SOCKET);  // the listener is gone
+}
+
+// Sends numbered messages of `size` bytes on the connection until some of
+// them wait in its queue (the system buffers are full), then `more` others;
+// returns all their bytes.
+std::string SendUntilQueued(NetConnection c, const std::string& head, std::size_t size, int more)
+{
+    std::string all;
+    int i = 0;
+    while (NetQueuedBytes(c) == 0 && all.size() < 16 * NetSendQueueLimit) {
+        const std::string text = NumberedText(head, i++, size);
+        NetSend(c, text);
+        all += text;
+    }
+    EXPECT_GT(NetQueuedBytes(c), 0u) << "the system took " << all.size() << " bytes without queuing";
+    for (int n = 0; n < more; ++n) {
+        const std::string text = NumberedText(head, i++, size);
+        NetSend(c, text);
+        all += text;
+    }
+    return all;
+}
+
+TEST_F(NetTest, SlowReaderGetsEveryByteInOrderOnceItReads)
+{
+    Peer slow(4096);
+    NetConnection c = Next(NetEventKind::NewConnection).connection;
+    // The sends return at once; the rest waits in the connection's queue,
+    // which stays below its limit.
+    const std::string all = SendUntilQueued(c, "\\message S\x7f", 3900, 100);
+    EXPECT_GT(NetQueuedBytes(c), 300000u);
+    EXPECT_EQ(NetAcceptedCount(), 1u);
+    // Output that waits for a peer that does not read wakes nobody.
+    Settle();
+
+    // The peer reads; the queue goes out as the socket reports room.
+    std::string got;
+    DWORD start = GetTickCount();
+    while (got.size() < all.size() && GetTickCount() - start < PatienceMs) {
+        got += slow.ReadWaiting();
+        if (NetPollServer().kind == NetEventKind::None) NetWaitForActivity(20);
+    }
+    EXPECT_EQ(got.size(), all.size());
+    EXPECT_TRUE(got == all) << "bytes differ or are out of order";
+    EXPECT_EQ(NetQueuedBytes(c), 0u);
+    Settle();  // and once it is all out, the connection is quiet again
+}
+
+TEST_F(NetTest, ClientSendsNeverWaitForTheServer)
+{
+    NetConnection client = NetConnect("127.0.0.1", TestPort);
+    ASSERT_NE(client, NetNoConnection);
+    Next(NetEventKind::NewConnection);
+    // The server reads nothing yet.
+    const std::string all = SendUntilQueued(client, "\\message K\x7f", 3000, 50);
+
+    std::string got;
+    DWORD start = GetTickCount();
+    while (got.size() < all.size() && GetTickCount() - start < PatienceMs) {
+        NetEvent e = NetPollServer();
+        if (e.kind == NetEventKind::DataWaiting) got += NetReceive(e.connection);
+        else NetWaitForActivity(20);
+    }
+    EXPECT_EQ(got.size(), all.size());
+    EXPECT_TRUE(got == all) << "bytes differ or are out of order";
+    EXPECT_EQ(NetQueuedBytes(client), 0u);
+}
+
+// The server core on the real transport.
+std::string ReceiveOnNet(void*, NetConnection c) { return NetReceive(c); }
+void SendOnNet(void*, NetConnection c, std::string_view text) { NetSend(c, text); }
+std::string TestInformation(void*) { return "\\information 127.0.0.1 TEST 6571 Verbunden "; }
+
+TEST_F(NetTest, PeerThatNeverReadsIsDroppedAndTheOthersGetEverything)
+{
+    ServerState state;
+    ServerIo io;
+    io.receive = ReceiveOnNet;
+    io.send = SendOnNet;
+    io.information = TestInformation;
+    ServerStart(state, io);
+    auto serveUntil = [&](auto done) {
+        DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start > PatienceMs) return false;
+            const NetEvent e = NetPollServer();
+            HandleServerEvent(state, e);
+            if (e.kind == NetEventKind::None) NetWaitForActivity(20);
+        }
+        return true;
+    };
+
+    // A sends, B reads, S has a small receive buffer and never reads; they
+    // join in this order.
+    Peer a, b, stuck(4096);
+    const char* joins[] = {"\\connect A", "\\connect B", "\\connect S"};
+    Peer* peers[] = {&a, &b, &stuck};
+    for (std::size_t i = 0; i < 3; ++i) {
+        peers[i]->Send(joins[i]);
+        ASSERT_TRUE(serveUntil([&] { return state.clients.size() == i + 1; })) << joins[i];
+    }
+    const NetConnection stuckConnection = state.clients[2];
+    const std::string notice = "\\disconnected S";
+    std::string expected = TestInformation(nullptr) + "A B \\connected S";
+    std::string got;  // by B
+    // B has all that was sent to it (the departure notice comes once, somewhere).
+    auto bHasAll = [&] {
+        got += b.ReadWaiting();
+        const std::size_t extra = got.find(notice) != std::string::npos ? notice.size() : 0;
+        return got.size() >= expected.size() + extra;
+    };
+
+    // A's messages, one at a time: each is relayed before the next is sent,
+    // until S has been dropped and a few more have gone through.
+    const std::size_t size = 3900;
+    int sentBeforeDrop = -1;
+    for (int sent = 0; sent < 3000 && (sentBeforeDrop < 0 || sent < sentBeforeDrop + 20); ++sent) {
+        const std::string text = NumberedText("\\message A\x7f", sent, size);
+        a.Send(text);
+        expected += text;
+        ASSERT_TRUE(serveUntil(bHasAll)) << "message " << sent << " did not reach B";
+        if (sentBeforeDrop < 0 && state.clients.size() == 2) sentBeforeDrop = sent + 1;
+    }
+    ASSERT_TRUE(serveUntil([&] {
+        got += b.ReadWaiting();
+        return got.size() >= expected.size() + notice.size();
+    }));
+    ASSERT_GE(sentBeforeDrop, 0) << "the peer that never reads was not dropped";
+    // Everything that reached S's connection first filled its queue past the limit.
+    EXPECT_GT(static_cast<std::size_t>(sentBeforeDrop) * size, NetSendQueueLimit);
+    EXPECT_EQ(state.clients.size(), 2u);
+    EXPECT_EQ(state.nicknames, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(NetAcceptedCount(), 2u);
+    EXPECT_EQ(NetQueuedBytes(stuckConnection), 0u);
+
+    // B got every message in order, with the departure of S once, between two
+    // messages.
+    const std::size_t at = got.find(notice);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(got.find(notice, at + 1), std::string::npos);
+    const std::string without = got.substr(0, at) + got.substr(at + notice.size());
+    EXPECT_EQ(without.size(), expected.size());
+    EXPECT_TRUE(without == expected) << "B's messages differ or are out of order";
+    EXPECT_EQ(got.compare(at + notice.size(), 11, "\\message A\x7f"), 0);
+
+    // A heard of the departure too; S's connection is closed.
+    const std::string expectedA = TestInformation(nullptr) + "A \\connected B\\connected S" + notice;
+    std::string toA;
+    EXPECT_TRUE(serveUntil([&] {
+        toA += a.ReadWaiting();
+        return toA.size() >= expectedA.size();
+    }));
+    EXPECT_EQ(toA, expectedA);
+    bool ended = false;
+    stuck.ReadToEnd(&ended);
+    EXPECT_TRUE(ended);
+    ServerEnd(state);
 }
 
 TEST_F(NetTest, SecondListenerOnTheSamePortFails)

@@ -192,10 +192,11 @@ class ServerTest(unittest.TestCase):
             return len({t for _, _, t in readings}) == 4
 
         winetest.wait_until(all_four_seen, timeout=60, step=0.1, what="the four status texts")
-        # Two readings less than one step (500 ms) apart that differ show the
-        # next text of the cycle.
-        for (_, end, old), (start, _, new) in zip(readings, readings[1:]):
-            if new != old and start - end < 0.45:
+        # Two readings that differ, taken within less than one step (500 ms)
+        # from the start of the first to the end of the second, show the next
+        # text of the cycle.
+        for (start, _, old), (_, end, new) in zip(readings, readings[1:]):
+            if new != old and end - start < 0.45:
                 self.assertEqual(STATUS_TEXTS.index(new), (STATUS_TEXTS.index(old) + 1) % 4, readings)
 
     def test_bad_input_does_not_disturb_the_server(self):
@@ -237,7 +238,7 @@ class PortInUseTest(unittest.TestCase):
         self.addCleanup(holder.close)
         proc = winetest.start("parlin2_server")
         self.addCleanup(proc.stdout.close)
-        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+        self.addCleanup(lambda: proc.poll() is None and winetest.kill(proc))
         winetest.wait_until(lambda: winetest.windows("Fehler!"), timeout=30, what="the error box")
         self.assertEqual(winetest.windows(TITLE), [])  # no server window on this path
         self.assertEqual(winetest.answer_message_box("Fehler!"), PORT_ERROR)

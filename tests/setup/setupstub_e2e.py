@@ -92,6 +92,17 @@ class SetupStubTest(unittest.TestCase):
                     self.assertEqual(run["argc"], 0, "companion programs get no parameters")
                 self.assertEqual(self.new_setup_folders(), set(), "the setup folder is removed")
 
+    def test_install_folder_switch_reaches_the_companion_programs(self):
+        files = {"setup.ini": QUIET_INI, "AfterAK.exe": self.recorder}
+        setup = self.package(files)
+        target = os.path.join(DRIVE_C, "StubTest P")
+        try:
+            self.run_setup(setup, "/Q", "/P=C:\\StubTest P")
+            runs = read_recorder_log(self.log)
+            self.assertEqual([r["InstallDir"] for r in runs], ["C:\\StubTest P\\"])
+        finally:
+            shutil.rmtree(target, ignore_errors=True)
+
     def test_before_ak_exit_code_one_ends_the_run_and_keeps_the_folder(self):
         files = {"setup.ini": QUIET_INI, "BeforeAK.exe": self.recorder, "BeforeAK.exe.code": "1",
                  "AfterAK.exe": self.recorder, "notes\\readme.txt": "x"}

@@ -5,6 +5,7 @@ and a private network namespace, so the chat port is free for each run.
 Environment: PARLIN_BIN (the build's bin folder), PARLIN_BUILD (the build tree).
 """
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -99,13 +100,66 @@ def wait_port(port=CHAT_PORT, timeout=30.0):
     wait_until(probe, timeout, 0.1, "port %d" % port)
 
 
+def process_tree(pid):
+    """pid and the ids of all its descendants (those alive now)."""
+    out, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        out.append(p)
+        try:
+            for task in os.listdir("/proc/%d/task" % p):
+                with open("/proc/%d/task/%s/children" % (p, task)) as f:
+                    todo.extend(int(c) for c in f.read().split())
+        except OSError:
+            pass
+    return out
+
+
+def program_pid(proc):
+    """Process id of the Windows program of a start(): wine-run.sh runs it as its child."""
+    def child():
+        kids = [p for p in process_tree(proc.pid)[1:] if _name(p) not in ("cat", "sleep", "mktemp", "")]
+        return kids[0] if kids else None
+    return wait_until(child, 20, 0.05, "the program's process")
+
+
+def _name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
+def cpu_seconds(proc):
+    """User and system time used so far by a start()ed program (and wine-run.sh around it)."""
+    total = 0
+    for p in process_tree(proc.pid):
+        try:
+            with open("/proc/%d/stat" % p) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        total += int(fields[11]) + int(fields[12])
+    return total / os.sysconf("SC_CLK_TCK")
+
+
+def kill(proc):
+    """Kills a start()ed program: wine-run.sh and the program under it."""
+    for p in reversed(process_tree(proc.pid)):
+        try:
+            os.kill(p, signal.SIGKILL)
+        except OSError:
+            pass
+    proc.wait()
+
+
 def stop(proc, timeout=20):
     """Waits for a program to end; kills it when it does not. Returns its exit code."""
     try:
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
+        kill(proc)
         return None
 
 
