@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the x86_64 programs and starts the chat under
-# Wine: the server, and a client (in its own working folder) ready to connect
-# to it. Uses the real display when DISPLAY is set, else a private Xvfb (then
-# take a look with: import -display $DISPLAY -window root shot.png).
+# Sets up the machine, builds the x86_64 programs, installs the chat client
+# from its setup program (quietly, /Q) into the chat's Wine prefix and starts
+# the chat: the server, and the installed client in its installation folder,
+# ready to connect to it. Run again, it installs over the earlier install
+# (the client's settings and history stay). Uses the real display when
+# DISPLAY is set, else a private Xvfb (then take a look with:
+# import -display $DISPLAY -window root shot.png).
 # Ends when the server window is closed or on Ctrl+C.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,20 +21,26 @@ bin="$root/win64/bin"
 run="$top/tests/wine/wine-run.sh"
 # A prefix of its own: the tests' prefix has windows without window-manager frames.
 export PARLIN_WINEPREFIX="$root/win64/chatprefix"
+# The installed client lies inside the prefix, not in the build tree: Wine's
+# home folder stays the build tree's for every program.
+export PARLIN_WINEHOME="$root/win64/winehome"
 cleanup() { stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb; }
 trap cleanup EXIT INT TERM
 
-# Prepare the prefix (fonts and all) once, before two programs start side by side.
+# Prepare the prefix (fonts and all) once, before programs start side by side.
 "$run" "$bin/windriver.exe" list - </dev/null >/dev/null 2>&1 || true
+# The folder that setup.ini's DefaultDir names in this prefix; the package
+# brings the History folder in which the client keeps its chat histories.
+installed="$PARLIN_WINEPREFIX/drive_c/Program Files/Korvane Parlin"
+echo "run-chat: installing the chat client quietly from $bin/parlin2_client_setup.exe"
+"$run" "$bin/parlin2_client_setup.exe" /Q
+if [ ! -f "$installed/parlin2_client.exe" ]; then
+  echo "run-chat: the setup program did not install the client into $installed" >&2
+  exit 1
+fi
+
 "$run" "$bin/parlin2_server.exe" &
 server=$!
-if [ -f "$bin/parlin2_client.exe" ]; then
-  # The client keeps its chat histories in History below its working folder,
-  # and never makes that folder itself.
-  mkdir -p "$root/win64/chat-client/History"
-  (cd "$root/win64/chat-client" && "$run" "$bin/parlin2_client.exe") &
-  echo "run-chat: server and client started; the client's files are in $root/win64/chat-client"
-else
-  echo "run-chat: server started"
-fi
+(cd "$installed" && "$run" "$installed/parlin2_client.exe") &
+echo "run-chat: server and installed client started; the client's folder is $installed"
 wait "$server"

@@ -124,6 +124,7 @@ class Client:
 
     def __init__(self, folder, history=True):
         self.folder = folder
+        self.program = "parlin2_client"  # or the full path of an installed copy
         if history:
             os.makedirs(os.path.join(folder, "History"), exist_ok=True)
         self.proc = None
@@ -140,7 +141,7 @@ class Client:
         before = set(winetest.windows(CHAT))
         if self.proc:
             self.proc.stdout.close()
-        self.proc = winetest.start("parlin2_client", cwd=self.folder, env=self.env)
+        self.proc = winetest.start(self.program, cwd=self.folder, env=self.env)
         self.welcome = None
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs one program of the x86_64 build under Wine, in the prefix of the build
-# tree (build/<tree>/wineprefix) or $PARLIN_WINEPREFIX, with a scratch HOME so
-# that Wine writes nothing into the real home folder. Used as CTest's emulator
-# and by the scripts. Exit status: the program's exit code.
+# tree (build/<tree>/wineprefix) or $PARLIN_WINEPREFIX, with a scratch HOME
+# (build/<tree>/winehome, or $PARLIN_WINEHOME for programs that lie outside
+# the build tree) so that Wine writes nothing into the real home folder. Used
+# as CTest's emulator and by the scripts. Exit status: the program's exit code.
 #
 # Now and then the Wine loader fails to start a program at all: wine64 ends
 # with status 1 after printing its own error ("wine: ..." or "wine client
@@ -17,7 +18,7 @@ export WINEPREFIX=${PARLIN_WINEPREFIX:-$build/wineprefix}
 export WINEARCH=win64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d;mscoree=d;mshtml=d}
-export HOME=$build/winehome
+export HOME=${PARLIN_WINEHOME:-$build/winehome}
 wine64=${PARLIN_WINE64:-/usr/lib/wine/wine64}
 attempts=${PARLIN_WINE_START_ATTEMPTS:-3}
 mkdir -p "$HOME"
