@@ -416,6 +416,12 @@ class QuietInstallTest(unittest.TestCase):
                     ("Info", [("Titel", "Hostile"), ("GUID", GUID)]),
                     ("UserTask", [("Number", str(len(tasks)))] + [("Task%d" % (i + 1), t)
                                                                   for i, t in enumerate(tasks)])]
+        # A copy target that is not a full path lies below Program Files:
+        # allowed, and recorded for the uninstaller.
+        strays = ["C:\\Program Files\\evil1.txt", "C:\\Program Files\\relative\\evil2.txt"]
+        for stray in strays:
+            if os.path.exists(linux_path(stray)):
+                os.remove(linux_path(stray))
         pkg = Package("hostile", sections, [Entry("Tool.exe", b"x"), Entry("../escape.txt", b"x")],
                       [Entry("extra.txt", b"x")])
         proc = pkg.start("/Q")
@@ -428,15 +434,18 @@ class QuietInstallTest(unittest.TestCase):
         # Where a relative or escaping path would land: beside the install
         # folder, the drive's root, the installer's current folder, the
         # package's folder and the user's temporary folder.
-        places = [linux_path("C:\\qi"), DRIVE_C, os.getcwd(), PACKAGES,
-                  os.path.join(DRIVE_C, "users", user_folder(), "Temp")]
+        places = [linux_path("C:\\qi"), PACKAGES, os.path.join(DRIVE_C, "users", user_folder(), "Temp")]
         for name in ("escape.txt", "evil1.txt", "evil2.txt"):
             for place in places:
-                self.assertEqual(glob.glob(os.path.join(place, "**", name), recursive=True)
-                                 if place != DRIVE_C else glob.glob(os.path.join(place, name)), [], (place, name))
-        self.assertFalse(os.path.exists(linux_path(folder + "evil1.txt")))
+                self.assertEqual(glob.glob(os.path.join(place, "**", name), recursive=True), [], (place, name))
+            for top in (DRIVE_C, os.getcwd()):
+                self.assertFalse(os.path.exists(os.path.join(top, name)), (top, name))
+        for stray in strays:
+            self.assertTrue(os.path.exists(linux_path(stray)), stray)
+            os.remove(linux_path(stray))
         self.assertIsNone(reg_values("HKCU\\Software\\ParlinE2E"))
-        self.assertEqual(read_record(linux_path(folder + "uninstall.dat"))["UserTask"], {"Number": "0"})
+        self.assertEqual(read_record(linux_path(folder + "uninstall.dat"))["UserTask"],
+                         {"Number": "2", "Task1": "5|" + strays[0], "Task2": "5|" + strays[1]})
         self.remove_traces()
 
 
