@@ -125,9 +125,13 @@ class SetupStubTest(unittest.TestCase):
         shutil.rmtree(folder)
 
     def test_no_package_runs_with_the_defaults_and_ends(self):
+        # Without settings the proposal is the Program Files folder itself,
+        # which the quiet install refuses with its copy-error box.
         bare = os.path.join(self.dir, "bare.exe")
         shutil.copy(winetest.exe("setupstub"), bare)
-        self.run_setup(bare, "/Q")
+        proc = self.run_setup(bare, "/Q", wait=False)
+        self.assertEqual(winetest.answer_message_box("Error - Copy File", 30000), "Copying file(s) failed.")
+        self.assertEqual(winetest.stop(proc, TIMEOUT), 0)
         self.assertEqual(self.new_setup_folders(), set())
 
     def test_running_program_box(self):
