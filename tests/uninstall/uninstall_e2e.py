@@ -4,6 +4,7 @@ the installer writes it), then uninstall.exe started from the program folder
 and answered through its window by control number; afterwards the prefix is
 compared with what was there before: nothing recorded is left, nothing
 unrecorded is gone, and the self-delete batch leaves nothing behind."""
+# ctest time-out: 600
 import os
 import shutil
 import subprocess
@@ -74,14 +75,23 @@ def reg_present(items):
     lines = ["@echo off"]
     for i, (key, name) in enumerate(items):
         what = "" if name is None else (' /ve' if name == "" else ' /v "%s"' % name)
-        lines.append('reg query "%s"%s >nul 2>&1 && echo Y%d || echo N%d' % (key, what, i, i))
+        # Wine's cmd runs the "||" branch after a successful "&&" one: the
+        # exit status is echoed on a line of its own instead.
+        lines.append('reg query "%s"%s >nul 2>&1' % (key, what))
+        lines.append('echo R%d_%%ERRORLEVEL%%' % i)
     write("C:\\uninst_query.bat", "\r\n".join(lines) + "\r\n")
     out = wine("cmd", "/c", "C:\\uninst_query.bat").stdout.decode("cp437", "replace").split()
     os.remove(host("C:\\uninst_query.bat"))
     found = {}
+    for i, (key, name) in enumerate(items):
+        if name == "":
+            # Wine's reg reports a key's unset default value as present, "(value not set)".
+            proc = wine("reg", "query", key, "/ve")
+            found[i] = proc.returncode == 0 and b"(value not set)" not in proc.stdout
     for token in out:
-        if token[:1] in "YN" and token[1:].isdigit():
-            found[int(token[1:])] = token[0] == "Y"
+        index, _, status = token[1:].partition("_")
+        if token[:1] == "R" and index.isdigit() and items[int(index)][1] != "":
+            found[int(index)] = status == "0"
     return [found.get(i) for i in range(len(items))]
 
 
@@ -141,7 +151,8 @@ class Uninstaller(unittest.TestCase):
 
     def run_uninstaller(self, folder, title, buttons, env=None):
         """Starts the uninstaller, presses the buttons in order, waits for its end."""
-        proc = subprocess.Popen([WINE, host(folder + "Uninstall.exe")], env=wine_env(env), cwd=host(folder),
+        proc = subprocess.Popen([winetest.WINE_RUN, host(folder + "Uninstall.exe")],
+                                env=wine_env(dict(env or {}, PARLIN_WINEPREFIX=prefix())), cwd=host(folder),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         try:
             if buttons:
@@ -165,7 +176,7 @@ class Uninstaller(unittest.TestCase):
         folder = "C:\\uninst\\Tool a&b %PATH% 100% \xe4\xf6\\"
         name = "Tool A"
         self.mkfolder(folder)
-        shutil.copy(winetest.exe("regdll.dll"), host(folder + "reg dll.dll"))
+        shutil.copy(os.path.join(winetest.BIN, "regdll.dll"), host(folder + "reg dll.dll"))
         write("C:\\uninst_shared\\copied.txt", "copied")
         write("C:\\uninst_shared\\other.txt", "not ours")
         write("C:\\uninst_shared\\cfg.ini", "[Main]\r\nKey=Value\r\n")
@@ -178,7 +189,8 @@ class Uninstaller(unittest.TestCase):
             "9|C:\\uninst_shared\\|%sreg dll.dll" % folder,
             "10|tlx|Tool.exe",
         ]
-        self.install(folder, name, tasks, dirs=["data\\", "..\\..\\uninst_shared\\"])
+        self.install(folder, name, tasks, files=["Tool.exe", "help.htm", "data\\state.txt", "reg dll.dll"],
+                     dirs=["data\\", "..\\..\\uninst_shared\\"])
         classes = "HKEY_CLASSES_ROOT"
         reg_import([
             ("HKEY_CURRENT_USER\\Software\\UninstTest\\Vals", "Ours", "1"),
@@ -255,6 +267,7 @@ class Uninstaller(unittest.TestCase):
         self.mkfolder(folder)
         self.install(folder, name)
         self.run_uninstaller(folder, " " + name, [CANCEL])
+        os.makedirs(host("C:\\uninst_shared"))
         shutil.copy(winetest.exe("recorder"), host(folder + "Uninstall1.exe"))
         write(folder + "Uninstall1.exe.code", "1")
         self.run_uninstaller(folder, None, [], {"PARLIN_RECORDER_LOG": "C:\\uninst_shared\\rec.log"})
@@ -269,7 +282,8 @@ class Uninstaller(unittest.TestCase):
         self.mkfolder(folder)
         shutil.copy(winetest.exe("uninstall"), host(folder + "Uninstall.exe"))
         write(folder + "uninstall.dat", "")
-        proc = subprocess.Popen([WINE, host(folder + "Uninstall.exe")], env=wine_env(), stdout=subprocess.DEVNULL,
+        proc = subprocess.Popen([winetest.WINE_RUN, host(folder + "Uninstall.exe")],
+                                env=wine_env({"PARLIN_WINEPREFIX": prefix()}), stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
         try:
             text = winetest.answer_message_box(" Ambrisk - Error")
