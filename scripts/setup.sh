@@ -17,7 +17,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
       g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
       wine wine64 xvfb xauth imagemagick xdotool
       fonts-wine fonts-dejavu-core fonts-cantarell fonts-comic-neue
-      pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev)
+      pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev clang-format)
 
 apt_dir=${PARLIN_APT_DIR:-/etc/apt}
 own_sources=$apt_dir/sources.list.d/parlin-src.sources

@@ -66,6 +66,12 @@ for tree in native asan win64; do
   slowest "$root/$tree" "$log"
 done
 
+# One code format for every C++ source.
+if [ $# -eq 0 ]; then
+  echo "== format"
+  "$top/scripts/check-format.sh" || status=1
+fi
+
 # A short fuzzing smoke run of the readers that take outside bytes, with
 # fixed seeds and run counts so that its result can be reproduced (the long
 # runs: scripts/fuzz.sh [seconds]).
