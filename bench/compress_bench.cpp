@@ -31,7 +31,13 @@ double BestSeconds(const std::function<void()>& work)
     return best;
 }
 
-struct Row { std::string method; std::size_t size; double packMBs; double unpackMBs; bool ok; };
+struct Row {
+    std::string method;
+    std::size_t size;
+    double packMBs;
+    double unpackMBs;
+    bool ok;
+};
 
 void PrintRows(const std::string& name, std::size_t original, const std::vector<Row>& rows)
 {
@@ -48,13 +54,12 @@ Row Block(const std::vector<unsigned char>& data, long distance, const char* lab
     const double mb = static_cast<double>(data.size()) / 1e6;
     std::vector<unsigned char> block(data.size() + 8), back(data.size());
     long n = 0;
-    double pack = BestSeconds([&] {
-        n = CompressBlock(data.data(), static_cast<long>(data.size()), block.data(), distance);
-    });
+    double pack =
+        BestSeconds([&] { n = CompressBlock(data.data(), static_cast<long>(data.size()), block.data(), distance); });
     long m = 0;
-    double unpack = n > 0 ? BestSeconds([&] {
-        m = DecompressBlock(block.data(), n, back.data(), static_cast<long>(back.size()));
-    }) : 0;
+    double unpack =
+        n > 0 ? BestSeconds([&] { m = DecompressBlock(block.data(), n, back.data(), static_cast<long>(back.size())); })
+              : 0;
     bool ok = n > 0 && m == static_cast<long>(data.size()) && back == data;
     return Row{label, static_cast<std::size_t>(n), mb / pack, unpack > 0 ? mb / unpack : 0, ok};
 }
@@ -85,7 +90,10 @@ int main(int argc, char** argv)
         return 2;
     }
     bool allOk = true;
-    struct Line { std::string name; Row level8, deflate9; };
+    struct Line {
+        std::string name;
+        Row level8, deflate9;
+    };
     std::vector<Line> summary;
     for (int i = 1; i < argc; ++i) {
         std::ifstream f(argv[i], std::ios::binary);
@@ -110,8 +118,8 @@ int main(int argc, char** argv)
         summary.push_back(Line{name, rows[0], rows[3]});
     }
     std::printf("Level 8 against deflate 9, side by side (speeds in MB/s)\n");
-    std::printf("  %-18s %10s %10s %8s  %7s %7s %6s  %7s %7s %6s\n", "input", "level 8", "deflate 9", "size",
-                "pack 8", "pack 9", "ratio", "unpack 8", "inflate", "ratio");
+    std::printf("  %-18s %10s %10s %8s  %7s %7s %6s  %7s %7s %6s\n", "input", "level 8", "deflate 9", "size", "pack 8",
+                "pack 9", "ratio", "unpack 8", "inflate", "ratio");
     for (const Line& l : summary)
         std::printf("  %-18s %10zu %10zu %+7.2f%%  %7.1f %7.1f %6.2f  %7.1f %7.1f %6.2f\n", l.name.c_str(),
                     l.level8.size, l.deflate9.size,

@@ -24,7 +24,8 @@ AssetsState g_assets;
 
 bool ValidImage(int n) { return n >= 0 && n <= kMaxImage; }
 
-HFONT MakeFont(int font) {
+HFONT MakeFont(int font)
+{
     const FontSpec* f = FindFontSpec(font);
     const char* face = f->face;
     int points = f->points;
@@ -32,13 +33,13 @@ HFONT MakeFont(int font) {
     HDC screen = GetDC(nullptr);
     int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
     ReleaseDC(nullptr, screen);
-    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face);
+    return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 // A 32x32 icon from an icon file image: the directory entry nearest 32x32.
-HICON IconFromFile(const unsigned char* data, size_t size) {
+HICON IconFromFile(const unsigned char* data, size_t size)
+{
     if (size < 6) return nullptr;
     WORD reserved, type, count;
     std::memcpy(&reserved, data, 2);
@@ -57,16 +58,14 @@ HICON IconFromFile(const unsigned char* data, size_t size) {
     std::memcpy(&bytes, e + 8, 4);
     std::memcpy(&offset, e + 12, 4);
     if (offset > size || bytes > size - offset) return nullptr;
-    return CreateIconFromResourceEx(const_cast<PBYTE>(data + offset), bytes, TRUE, 0x00030000, 32,
-                                    32, LR_DEFAULTCOLOR);
+    return CreateIconFromResourceEx(const_cast<PBYTE>(data + offset), bytes, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR);
 }
 
 // A bitmap from a bitmap file image, as a DIB section of its own (exact
 // colours whatever the screen's depth).
-HBITMAP BitmapFromFile(const unsigned char* data, size_t size, int* w, int* h) {
-    if (size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || data[0] != 'B' ||
-        data[1] != 'M')
-        return nullptr;
+HBITMAP BitmapFromFile(const unsigned char* data, size_t size, int* w, int* h)
+{
+    if (size < sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER) || data[0] != 'B' || data[1] != 'M') return nullptr;
     BITMAPFILEHEADER fh;
     std::memcpy(&fh, data, sizeof fh);
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(data + sizeof fh);
@@ -88,14 +87,16 @@ HBITMAP BitmapFromFile(const unsigned char* data, size_t size, int* w, int* h) {
 
 }  // namespace
 
-int AssetsStart() {
+int AssetsStart()
+{
     if (g_assets.started) return 1;
     for (int font = kCaptionFont; font <= kChatFont; ++font) g_assets.fonts[font] = MakeFont(font);
     g_assets.started = true;
     return 1;
 }
 
-void AssetsEnd() {
+void AssetsEnd()
+{
     for (int n = 0; n <= kMaxImage; ++n) FreeImage(n);
     for (HFONT& f : g_assets.fonts) {
         if (f) DeleteObject(f);
@@ -104,12 +105,14 @@ void AssetsEnd() {
     g_assets.started = false;
 }
 
-HFONT LookFontHandle(int font) {
+HFONT LookFontHandle(int font)
+{
     if (font > 0 && font < 4 && g_assets.fonts[font]) return g_assets.fonts[font];
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void FreeImage(int image) {
+void FreeImage(int image)
+{
     if (!ValidImage(image)) return;
     ImageSlot& s = g_assets.images[image];
     if (s.bitmap) DeleteObject(s.bitmap);
@@ -117,7 +120,8 @@ void FreeImage(int image) {
     s = ImageSlot();
 }
 
-HBITMAP CreateDib32(int width, int height, bool topDown, void** bits) {
+HBITMAP CreateDib32(int width, int height, bool topDown, void** bits)
+{
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = width;
@@ -134,7 +138,8 @@ HBITMAP CreateDib32(int width, int height, bool topDown, void** bits) {
     return bmp;
 }
 
-const void* CarriedFile(int id, size_t* size) {
+const void* CarriedFile(int id, size_t* size)
+{
     HMODULE self = GetModuleHandleA(nullptr);
     HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(10) /* RT_RCDATA */);
     HGLOBAL loaded = res ? LoadResource(self, res) : nullptr;
@@ -143,7 +148,8 @@ const void* CarriedFile(int id, size_t* size) {
     return data;
 }
 
-int CreateImage(int image, int width, int height) {
+int CreateImage(int image, int width, int height)
+{
     if (!ValidImage(image) || width <= 0 || height <= 0) return 0;
     FreeImage(image);
     // A 32-bit DIB section keeps every colour exactly, whatever the screen's
@@ -158,7 +164,8 @@ int CreateImage(int image, int width, int height) {
     return 1;
 }
 
-int RegisterImageData(int image, const void* data, size_t size) {
+int RegisterImageData(int image, const void* data, size_t size)
+{
     if (!ValidImage(image) || !data) return 0;
     FreeImage(image);
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
@@ -173,7 +180,8 @@ int RegisterImageData(int image, const void* data, size_t size) {
     return 1;
 }
 
-int RegisterClientImages() {
+int RegisterClientImages()
+{
     int count = 0;
     for (const ImageAsset& a : kImageAssets) {
         size_t size = 0;
@@ -183,7 +191,8 @@ int RegisterClientImages() {
     return count;
 }
 
-int ImageExists(int image) {
+int ImageExists(int image)
+{
     return ValidImage(image) && (g_assets.images[image].bitmap || g_assets.images[image].icon);
 }
 int ImageWidth(int image) { return ValidImage(image) ? g_assets.images[image].width : 0; }
@@ -192,7 +201,8 @@ int ImageIsIcon(int image) { return ValidImage(image) && g_assets.images[image].
 HBITMAP ImageBitmap(int image) { return ValidImage(image) ? g_assets.images[image].bitmap : nullptr; }
 HICON ImageIcon(int image) { return ValidImage(image) ? g_assets.images[image].icon : nullptr; }
 
-long ImagePixel(int image, int x, int y) {
+long ImagePixel(int image, int x, int y)
+{
     HBITMAP bmp = ImageBitmap(image);
     if (!bmp || x < 0 || y < 0 || x >= ImageWidth(image) || y >= ImageHeight(image)) return -1;
     HDC dc = CreateCompatibleDC(nullptr);

@@ -15,28 +15,28 @@ BackgroundState g_background;
 
 }  // namespace
 
-int FindBackgroundRecord(HWND window, int add) {
+int FindBackgroundRecord(HWND window, int add)
+{
     for (int i = 0; i < g_background.count; ++i)
         if (g_background.records[i].window == window) return i;
     if (!add) return -1;
-    void* grown = std::realloc(g_background.records,
-                               sizeof(BackgroundRecord) * static_cast<size_t>(g_background.count + 1));
+    void* grown =
+        std::realloc(g_background.records, sizeof(BackgroundRecord) * static_cast<size_t>(g_background.count + 1));
     if (!grown) return -1;
     g_background.records = static_cast<BackgroundRecord*>(grown);
     g_background.records[g_background.count] = BackgroundRecord{nullptr, nullptr, nullptr, 0, 0};
     return g_background.count++;
 }
 
-int AttachBackground(HWND window, HBITMAP bitmap, int redraw) {
+int AttachBackground(HWND window, HBITMAP bitmap, int redraw)
+{
     if (!window || !bitmap) return 0;
     int i = FindBackgroundRecord(window, 1);
     if (i < 0) return 0;
     BITMAP info;
     // A bitmap without pixels cannot be tiled: refused like one that cannot
     // be inspected.
-    if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 ||
-        info.bmHeight <= 0)
-        return 0;
+    if (GetObjectA(bitmap, sizeof info, &info) != sizeof info || info.bmWidth <= 0 || info.bmHeight <= 0) return 0;
     BackgroundRecord& r = g_background.records[i];
     r.width = info.bmWidth;
     r.height = info.bmHeight;
@@ -55,7 +55,8 @@ int AttachBackground(HWND window, HBITMAP bitmap, int redraw) {
 
 int SetBackgroundBitmap(HWND window, HBITMAP bitmap) { return AttachBackground(window, bitmap, 1); }
 
-LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM p1, LPARAM p2) {
+LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM p1, LPARAM p2)
+{
     if (!g_background.shared) {
         HDC screen = GetDC(nullptr);
         g_background.shared = CreateCompatibleDC(screen);
@@ -90,13 +91,15 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM p1, LPAR
     return DefWindowProcA(window, message, p1, p2);
 }
 
-void BackgroundEnd() {
+void BackgroundEnd()
+{
     if (g_background.shared) DeleteDC(g_background.shared);
     g_background.shared = nullptr;
 }
 
 int BackgroundRecordCount() { return g_background.count; }
 
-const BackgroundRecord* BackgroundRecordAt(int index) {
+const BackgroundRecord* BackgroundRecordAt(int index)
+{
     return index >= 0 && index < g_background.count ? &g_background.records[index] : nullptr;
 }

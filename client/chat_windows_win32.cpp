@@ -9,20 +9,23 @@
 
 namespace {
 
-void Create(int control, int image = -1) {
+void Create(int control, int image = -1)
+{
     if (const ControlSpec* spec = FindControlSpec(control)) CreateControl(*spec, image);
 }
 
 // Draws a carried bitmap whole and unscaled into image 6 through its key
 // colour (its top-right pixel).
-void DrawIntoChatBackground(int bitmap, int x, int y) {
+void DrawIntoChatBackground(int bitmap, int x, int y)
+{
     int w = ImageWidth(bitmap), h = ImageHeight(bitmap);
     DrawTransparent(bitmap, kChatBackground, x, y, w, h, 0, 0, w, h, -1);
 }
 
 }  // namespace
 
-void OpenChatWindow() {
+void OpenChatWindow()
+{
     if (!OpenClientWindowFromSpec(kChatWindow, 1)) return;
     BuildWindowBackground(kChatWindow, kChatBackground);
     CreateStatusBar(kChatWindow);
@@ -47,9 +50,10 @@ void OpenChatWindow() {
 }
 
 void WriteConnectionValues(const std::string& ip, const std::string& server, const std::string& port,
-                           const std::string& status) {
-    const std::string lines[8] = {"IP-Nummer:", " " + ip, "Computername:", " " + server,
-                                  "Port:",      " " + port, "Status:",     " " + status};
+                           const std::string& status)
+{
+    const std::string lines[8] = {"IP-Nummer:", " " + ip,   "Computername:", " " + server,
+                                  "Port:",      " " + port, "Status:",       " " + status};
     std::string text;
     for (int i = 0; i < 8; ++i) text += (i ? "\r\n" : "") + lines[i];
     SetControlText(kValueLines, text);
@@ -62,7 +66,8 @@ void WriteConnectionValues(const std::string& ip, const std::string& server, con
     SelectChatText(kValueLines, 0, 0, 0, 0);
 }
 
-int OpenConnectionWindow(const WindowValues& values) {
+int OpenConnectionWindow(const WindowValues& values)
+{
     if (!OpenClientWindowFromSpec(kConnectionWindow, 1)) return 0;
     BuildWindowBackground(kConnectionWindow, kConnectionBackground);
     Create(kValueLines);
@@ -83,7 +88,8 @@ int OpenConnectionWindow(const WindowValues& values) {
     return flag;
 }
 
-void OpenOptionsWindow(const WindowValues& values) {
+void OpenOptionsWindow(const WindowValues& values)
+{
     if (!OpenClientWindowFromSpec(kOptionsWindow, 1)) return;
     BuildWindowBackground(kOptionsWindow, kOptionsBackground);
     Create(kSoundFrame);
@@ -116,14 +122,16 @@ void OpenOptionsWindow(const WindowValues& values) {
     ShowClientWindow(kOptionsWindow);
 }
 
-void ShowWaitWindow() {
+void ShowWaitWindow()
+{
     if (!OpenClientWindowFromSpec(kWaitWindow, 0)) return;
     Create(kWaitText);
     ActivateClientWindow(kWaitWindow);
     UpdateWindow(ClientWindowHandle(kWaitWindow));
 }
 
-void ShowAbout() {
+void ShowAbout()
+{
     if (!OpenClientWindowFromSpec(kAboutWindow, 0)) return;
     Create(kAboutFrame);
     Create(kAboutImage, kBitmapAboutLogo);
@@ -141,25 +149,28 @@ void ShowAbout() {
     CloseClientWindow(kAboutWindow);
 }
 
-void UpdateSoundOptions() {
+void UpdateSoundOptions()
+{
     int on = GetControlState(kSoundOnBox) == 1;
     EnableControl(kSoundPatternList, on);
     EnableControl(kSoundEventList, on);
     EnableControl(kPlayButton, on);
 }
 
-void UpdateSendButton() {
+void UpdateSendButton()
+{
     HWND input = ControlHandle(kInputField);
     if (input) EnableControl(kSendButton, GetWindowTextLengthA(input) > 0);
 }
 
-void UpdateServerChangeButton() {
+void UpdateServerChangeButton()
+{
     if (!ControlExists(kServerChangeButton)) return;
-    EnableControl(kServerChangeButton,
-                  ServerChangeEnabled(GetControlText(kIpField), GetControlText(kNameField)));
+    EnableControl(kServerChangeButton, ServerChangeEnabled(GetControlText(kIpField), GetControlText(kNameField)));
 }
 
-void UpdatePasswordFields(const std::string& storedPassword) {
+void UpdatePasswordFields(const std::string& storedPassword)
+{
     if (GetControlState(kPasswordUseBox) == 1) {
         EnableControl(kPasswordField, 1);
         SetControlText(kPasswordField, storedPassword);

@@ -32,12 +32,15 @@ constexpr const char* kNoServerChosenText = "Sie haben noch gar keinen Server ge
 constexpr const char* kWelcomeTitle = "Herzlich Willkommen!";
 constexpr const char* kWelcomeText =
     "Herzlich Willkommen bei 'Korvane Parlin 2'!\n\nSie starten dieses Programm zum ersten Mal. "
-    "M\xf6" "chten Sie sich die Hilfe-Datei ansehen?";
+    "M\xf6"
+    "chten Sie sich die Hilfe-Datei ansehen?";
 constexpr const char* kSoundFailedText =
     "Die Soundinitialisierung ist fehlgeschlagen. Sie k\xf6nnen also keine Soundeffekte verwenden!";
 constexpr const char* kHistoryDialogTitle = "Verlaufs-Datei w\xe4hlen...";
 // The network message: the port number follows it, then kNetworkFailedTail.
 constexpr const char* kNetworkFailedText =
-    "Das Netzwerk konnte nicht initialisiert werden!\n\xdc" "berpr\xfc" "fen Sie die angeschlossene Hardware "
+    "Das Netzwerk konnte nicht initialisiert werden!\n\xdc"
+    "berpr\xfc"
+    "fen Sie die angeschlossene Hardware "
     "und vergewissern Sie sich, dass der Port ";
 constexpr const char* kNetworkFailedTail = " noch frei ist!";

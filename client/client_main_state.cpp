@@ -6,15 +6,9 @@
 
 ClientMainState g_client;
 
-void ClientMainStart()
-{
-    g_client = ClientMainState();
-}
+void ClientMainStart() { g_client = ClientMainState(); }
 
-void ClientMainEnd()
-{
-    g_client = ClientMainState();
-}
+void ClientMainEnd() { g_client = ClientMainState(); }
 
 WindowValues CurrentWindowValues()
 {
@@ -39,5 +33,6 @@ WindowValues CurrentWindowValues()
 std::string HistoryDeleteQuestion(const std::string& fileName)
 {
     return "Sind Sie sicher, dass Sie die Verlaufsdatei \"" + FilePartOfName(fileName) +
-           "\" wirklich l\xf6schen m\xf6" "chten?";
+           "\" wirklich l\xf6schen m\xf6"
+           "chten?";
 }

@@ -59,10 +59,7 @@ std::string ChooseHistoryFile()
     return GetOpenFileNameA(&ofn) ? std::string(file) : std::string();
 }
 
-void OpenConnectionWindowNow()
-{
-    g_client.connectionWindowOpen = OpenConnectionWindow(CurrentWindowValues());
-}
+void OpenConnectionWindowNow() { g_client.connectionWindowOpen = OpenConnectionWindow(CurrentWindowValues()); }
 
 void CloseConnectionWindow()
 {
@@ -101,30 +98,61 @@ void DeleteHistoryFile()
 void HandleControlEvent(int control)
 {
     switch (control) {
-    case kInputField: AddShortcutCtrlS(kChatWindow, 0); break;
-    case kSendButton: SendTypedText(); break;
-    case kHistoryButton:
-        g_client.historyFileName = ChooseHistoryFile();
-        if (!g_client.historyFileName.empty()) OpenHistoryReader(g_client.historyFileName);
-        break;
-    case kOptionsButton: OpenOptionsWindow(CurrentWindowValues()); break;
-    case kConnectionsButton: OpenConnectionWindowNow(); break;
-    case kHelpButton: OpenHelpPage(); break;
-    case kQuitButton: g_client.exitFlag = 1; break;
-    case kAboutButton: ShowAbout(); break;
-    case kServerChangeButton: ChangeServer(); break;
-    case kConnectButton: ConnectButton(); break;
-    case kSoundOnBox: UpdateSoundOptions(); break;
-    case kPlayButton: PlayEventSound(GetControlState(kSoundPatternList), GetControlState(kSoundEventList)); break;
-    case kApplyButton: ApplyOptions(); break;
-    case kPasswordUseBox: UpdatePasswordFields(g_settings.password); break;
-    case kPasswordChangeButton: ChangePassword(); break;
-    case kHistoryOpenButton:
-        g_client.historyFileName = ChooseHistoryFile();
-        LoadHistoryFile(g_client.historyFileName);
-        break;
-    case kHistoryDeleteButton: DeleteHistoryFile(); break;
-    default: break;
+        case kInputField:
+            AddShortcutCtrlS(kChatWindow, 0);
+            break;
+        case kSendButton:
+            SendTypedText();
+            break;
+        case kHistoryButton:
+            g_client.historyFileName = ChooseHistoryFile();
+            if (!g_client.historyFileName.empty()) OpenHistoryReader(g_client.historyFileName);
+            break;
+        case kOptionsButton:
+            OpenOptionsWindow(CurrentWindowValues());
+            break;
+        case kConnectionsButton:
+            OpenConnectionWindowNow();
+            break;
+        case kHelpButton:
+            OpenHelpPage();
+            break;
+        case kQuitButton:
+            g_client.exitFlag = 1;
+            break;
+        case kAboutButton:
+            ShowAbout();
+            break;
+        case kServerChangeButton:
+            ChangeServer();
+            break;
+        case kConnectButton:
+            ConnectButton();
+            break;
+        case kSoundOnBox:
+            UpdateSoundOptions();
+            break;
+        case kPlayButton:
+            PlayEventSound(GetControlState(kSoundPatternList), GetControlState(kSoundEventList));
+            break;
+        case kApplyButton:
+            ApplyOptions();
+            break;
+        case kPasswordUseBox:
+            UpdatePasswordFields(g_settings.password);
+            break;
+        case kPasswordChangeButton:
+            ChangePassword();
+            break;
+        case kHistoryOpenButton:
+            g_client.historyFileName = ChooseHistoryFile();
+            LoadHistoryFile(g_client.historyFileName);
+            break;
+        case kHistoryDeleteButton:
+            DeleteHistoryFile();
+            break;
+        default:
+            break;
     }
     UpdateSendButton();
     if (g_client.connectionWindowOpen) UpdateServerChangeButton();
@@ -134,11 +162,17 @@ void HandleControlEvent(int control)
 bool HandleCloseEvent(int window)
 {
     switch (window) {
-    case kConnectionWindow: CloseConnectionWindow(); return false;
-    case kOptionsWindow:
-    case kHistoryReader: CloseClientWindow(window); return false;
-    case kChatWindow: return true;
-    default: return false;
+        case kConnectionWindow:
+            CloseConnectionWindow();
+            return false;
+        case kOptionsWindow:
+        case kHistoryReader:
+            CloseClientWindow(window);
+            return false;
+        case kChatWindow:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -153,9 +187,12 @@ void RunMainLoop()
         WindowEvent event;
         if (PollWindowEvent(&event)) {
             busy = true;
-            if (event.kind == kControlEvent) HandleControlEvent(event.number);
-            else if (event.kind == kMenuEvent && event.number == 0) SendTypedText();
-            else if (event.kind == kCloseEvent) closeChat = HandleCloseEvent(event.number);
+            if (event.kind == kControlEvent)
+                HandleControlEvent(event.number);
+            else if (event.kind == kMenuEvent && event.number == 0)
+                SendTypedText();
+            else if (event.kind == kCloseEvent)
+                closeChat = HandleCloseEvent(event.number);
         }
         if (g_connection.connected && NetDataWaiting(g_connection.server)) {
             busy = true;
@@ -183,7 +220,7 @@ int EndServices()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int ClientMain()
 {
@@ -209,8 +246,10 @@ int ClientMain()
         g_client.soundUnavailable = 1;
     }
     RegisterClientImages();
-    if (g_client.soundUnavailable) g_settings.soundUse = 0;
-    else RegisterClientSounds();
+    if (g_client.soundUnavailable)
+        g_settings.soundUse = 0;
+    else
+        RegisterClientSounds();
     if (g_settings.passwordUse == 1 && !AskPassword()) return EndServices();
 
     OpenChatWindow();

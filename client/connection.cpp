@@ -9,15 +9,9 @@
 
 ConnectionState g_connection;
 
-void ConnectionStart()
-{
-    g_connection = ConnectionState();
-}
+void ConnectionStart() { g_connection = ConnectionState(); }
 
-void ConnectionEnd()
-{
-    g_connection = ConnectionState();
-}
+void ConnectionEnd() { g_connection = ConnectionState(); }
 
 namespace {
 
@@ -31,32 +25,26 @@ ChatLine Line(std::string text, int effects, uint32_t colour, int points = 10)
     return line;
 }
 
-} // namespace
+}  // namespace
 
 ChatLine IncomingHeaderLine(const std::string& nickname, const std::string& hhmm)
 {
     return Line(nickname + " schrieb [" + hhmm + " Uhr]:", kEffectBold | kEffectItalic, kRed);
 }
 
-ChatLine IncomingBodyLine(const std::string& line)
-{
-    return Line("  " + line, 0, kYellow);
-}
+ChatLine IncomingBodyLine(const std::string& line) { return Line("  " + line, 0, kYellow); }
 
 ChatLine OwnHeaderLine(const std::string& hhmm)
 {
     return Line("Sie schrieben [" + hhmm + " Uhr]:", kEffectBold | kEffectItalic, kChatBlue);
 }
 
-ChatLine OwnBodyLine(const std::string& line)
-{
-    return Line("  " + line, 0, kGreen);
-}
+ChatLine OwnBodyLine(const std::string& line) { return Line("  " + line, 0, kGreen); }
 
 ChatLine GreetingLine(const std::string& activeNickname)
 {
-    return Line("Hallo " + activeNickname + "! Sie sind dem Chatroom beigetreten.",
-                kEffectBold | kEffectUnderline, kLightGreen);
+    return Line("Hallo " + activeNickname + "! Sie sind dem Chatroom beigetreten.", kEffectBold | kEffectUnderline,
+                kLightGreen);
 }
 
 ChatLine JoinLine(const std::string& nickname)
@@ -76,10 +64,7 @@ std::vector<ChatLine> ServerOfflineLines()
     return {empty, Line("Server nicht gefunden!", kEffectBold | kEffectUnderline, kRed, 14), empty};
 }
 
-std::string ChatTime(int value)
-{
-    return FormatDateValue("%hh:%ii", value);
-}
+std::string ChatTime(int value) { return FormatDateValue("%hh:%ii", value); }
 
 ServerMessageEffect ApplyServerMessage(std::string_view text, int now)
 {

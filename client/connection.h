@@ -22,7 +22,7 @@ struct ConnectionState {
     // order, as its only items; -1 when it shows something else (at start
     // and after going offline: "[Keiner Online]").
     int shownNicknames = -1;
-    int outputLines = 0;                       // lines appended to the chat output so far
+    int outputLines = 0;  // lines appended to the chat output so far
 };
 extern ConnectionState g_connection;
 
@@ -66,11 +66,11 @@ enum { kSoundIncoming = 0, kSoundOnline = 1, kSoundOffline = 2, kSoundNewUser = 
 // ShowIncomingMessage, which needs the window to wrap the text.
 struct ServerMessageEffect {
     enum Kind { Ignored, Incoming, Information, Connected, Disconnected, ServerOffline } kind = Ignored;
-    std::string nickname;          // Incoming, Connected, Disconnected
-    std::string text;              // Incoming: the chat text
-    std::vector<ChatLine> lines;   // lines to append (ServerOffline: after GoOffline)
-    int sound = -1;                // sound event to play afterwards, -1 none
-    int removedNickname = -1;      // Disconnected: position of the online nickname removed, -1 none
+    std::string nickname;         // Incoming, Connected, Disconnected
+    std::string text;             // Incoming: the chat text
+    std::vector<ChatLine> lines;  // lines to append (ServerOffline: after GoOffline)
+    int sound = -1;               // sound event to play afterwards, -1 none
+    int removedNickname = -1;     // Disconnected: position of the online nickname removed, -1 none
 };
 
 // Takes apart one received text and applies it to the state; now is the
@@ -124,11 +124,14 @@ void ChangeServer();
 void AppendChatLines(const std::vector<ChatLine>& lines);
 
 constexpr const char* kServerNotFoundText =
-    "Der von Ihnen gew\xfcnschte Server kann nicht gefunden werden. \xdc" "berpr\xfc" "fen Sie Ihre Angaben "
+    "Der von Ihnen gew\xfcnschte Server kann nicht gefunden werden. \xdc"
+    "berpr\xfc"
+    "fen Sie Ihre Angaben "
     "bez\xfcglich IP-Nummer bzw. Computername des laufenden Servers.";
 constexpr const char* kConnectedNotice =
     "Der Server wurde gefunden. Eine Verbindung wurde mit ihm hergestellt. Ab nun befinden Sie sich im "
     "Chatroom des Servers.";
 constexpr const char* kServerGoneWarning =
-    "Der Server ist nicht mehr verf\xfc" "gbar. Versuchen Sie sp\xe4ter erneut eine Verbindung aufzubauen!";
+    "Der Server ist nicht mehr verf\xfc"
+    "gbar. Versuchen Sie sp\xe4ter erneut eine Verbindung aufzubauen!";
 constexpr const char* kAlreadyCurrentServerText = "Dies ist bereits Ihr aktueller Server!";

@@ -50,7 +50,7 @@ void SetStatusBar(bool online)
     SetStatusBarText(kChatWindow, online ? "Sie sind Online" : "Sie sind Offline", 1);
 }
 
-} // namespace
+}  // namespace
 
 void AppendChatLines(const std::vector<ChatLine>& lines)
 {
@@ -73,47 +73,41 @@ int ConnectToServer(const std::string& serverId)
     return 1;
 }
 
-void HandleServerMessage()
-{
-    HandleServerText(NetReceive(g_connection.server));
-}
+void HandleServerMessage() { HandleServerText(NetReceive(g_connection.server)); }
 
 void HandleServerText(const std::string& text)
 {
     ServerMessageEffect effect = ApplyServerMessage(text, DateNow());
     switch (effect.kind) {
-    case ServerMessageEffect::Incoming:
-        ShowIncomingMessage(effect.nickname, effect.text);
-        break;
-    case ServerMessageEffect::Information:
-        if (IsClientWindowOpen(kConnectionWindow)) WriteValueLines();
-        RefreshOnlineList();
-        AppendChatLines(effect.lines);
-        break;
-    case ServerMessageEffect::Connected:
-        RefreshOnlineList();
-        AppendChatLines(effect.lines);
-        break;
-    case ServerMessageEffect::Disconnected:
-        AppendChatLines(effect.lines);
-        ForgetShownNickname(effect.removedNickname);
-        RefreshOnlineList();
-        break;
-    case ServerMessageEffect::ServerOffline:
-        GoOffline();
-        AppendChatLines(effect.lines);
-        ShowWarning(kServerGoneWarning);
-        break;
-    case ServerMessageEffect::Ignored:
-        break;
+        case ServerMessageEffect::Incoming:
+            ShowIncomingMessage(effect.nickname, effect.text);
+            break;
+        case ServerMessageEffect::Information:
+            if (IsClientWindowOpen(kConnectionWindow)) WriteValueLines();
+            RefreshOnlineList();
+            AppendChatLines(effect.lines);
+            break;
+        case ServerMessageEffect::Connected:
+            RefreshOnlineList();
+            AppendChatLines(effect.lines);
+            break;
+        case ServerMessageEffect::Disconnected:
+            AppendChatLines(effect.lines);
+            ForgetShownNickname(effect.removedNickname);
+            RefreshOnlineList();
+            break;
+        case ServerMessageEffect::ServerOffline:
+            GoOffline();
+            AppendChatLines(effect.lines);
+            ShowWarning(kServerGoneWarning);
+            break;
+        case ServerMessageEffect::Ignored:
+            break;
     }
     if (effect.sound >= 0) PlayEvent(effect.sound);
 }
 
-void SendChatMessage()
-{
-    NetSend(g_connection.server, OwnChatMessage(GetControlText(kInputField)));
-}
+void SendChatMessage() { NetSend(g_connection.server, OwnChatMessage(GetControlText(kInputField))); }
 
 void EchoOwnMessage()
 {

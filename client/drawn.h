@@ -29,8 +29,8 @@ void BuildSidebar();
 // Masked copy of (sx, sy, sw, sh) of image source, stretched to w x h, into
 // image target at (x, y); pixels of the key colour (-1: the top-right pixel
 // of the stretched copy) leave the target's pixel alone.
-void DrawTransparent(int source, int target, int x, int y, int width, int height, int sx, int sy,
-                     int sw, int sh, long key);
+void DrawTransparent(int source, int target, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
+                     long key);
 
 // Selection of a rich-text field (lines from 0, columns from 1).
 void SelectChatText(int control, int l1, int c1, int l2, int c2);

@@ -13,10 +13,12 @@ namespace {
 // A memory DC with one image selected, released at the end of the scope.
 class ImageDc {
 public:
-    explicit ImageDc(HBITMAP bmp) : dc_(CreateCompatibleDC(nullptr)), old_(nullptr) {
+    explicit ImageDc(HBITMAP bmp) : dc_(CreateCompatibleDC(nullptr)), old_(nullptr)
+    {
         if (dc_ && bmp) old_ = SelectObject(dc_, bmp);
     }
-    ~ImageDc() {
+    ~ImageDc()
+    {
         if (old_) SelectObject(dc_, old_);
         if (dc_) DeleteDC(dc_);
     }
@@ -30,7 +32,8 @@ private:
 };
 
 // Text in transparent mode in the caption font.
-void DrawCaption(HDC dc, const char* text, int x, int y, uint32_t colour) {
+void DrawCaption(HDC dc, const char* text, int x, int y, uint32_t colour)
+{
     HGDIOBJ oldFont = SelectObject(dc, LookFontHandle(kCaptionFont));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
@@ -38,11 +41,13 @@ void DrawCaption(HDC dc, const char* text, int x, int y, uint32_t colour) {
     SelectObject(dc, oldFont);
 }
 
-void DrawIconImage(HDC dc, int icon, int x, int y) {
+void DrawIconImage(HDC dc, int icon, int x, int y)
+{
     if (HICON h = ImageIcon(icon)) DrawIconEx(dc, x, y, h, 32, 32, 0, nullptr, DI_NORMAL);
 }
 
-void BuildImageButton(int control) {
+void BuildImageButton(int control)
+{
     const ButtonFaceSpec* b = FindButtonFace(control);
     if (!b) return;
     int face = b->face;
@@ -51,24 +56,25 @@ void BuildImageButton(int control) {
         ImageDc faceDc(ImageBitmap(face));
         ImageDc backDc(ImageBitmap(b->background));
         if (!faceDc.get()) return;
-        if (backDc.get())
-            BitBlt(faceDc.get(), 0, 0, b->width, b->height, backDc.get(), b->srcX, b->srcY, SRCCOPY);
+        if (backDc.get()) BitBlt(faceDc.get(), 0, 0, b->width, b->height, backDc.get(), b->srcX, b->srcY, SRCCOPY);
         DrawIconImage(faceDc.get(), b->icon, b->iconX, b->iconY);
         if (b->caption) DrawCaption(faceDc.get(), b->caption, b->captionX, b->captionY, kWhite);
     }
-    ControlSpec spec = {control, kKindImageButton, b->x, b->y, b->width, b->height, nullptr,
-                        kSystemFont, kSystemColour, kSystemColour, 0, 0};
+    ControlSpec spec = {control, kKindImageButton, b->x,          b->y,          b->width, b->height,
+                        nullptr, kSystemFont,      kSystemColour, kSystemColour, 0,        0};
     CreateControl(spec, face);
 }
 
 }  // namespace
 
-int ButtonFaceImage(int control) {
+int ButtonFaceImage(int control)
+{
     const ButtonFaceSpec* b = FindButtonFace(control);
     return b ? b->face : -1;
 }
 
-void BuildWindowBackground(int window, int image) {
+void BuildWindowBackground(int window, int image)
+{
     HWND w = ClientWindowHandle(window);
     if (!w) return;
     RECT inner;
@@ -105,7 +111,8 @@ void BuildHistoryDeleteButton() { BuildImageButton(kHistoryDeleteButton); }
 void BuildPasswordOkButton() { BuildImageButton(kPasswordOkButton); }
 void BuildForgotPasswordButton() { BuildImageButton(kForgotPasswordButton); }
 
-void BuildSidebar() {
+void BuildSidebar()
+{
     static SidebarDot dots[6][kSidebarDots];
     SidebarStarFields(dots);
     for (int f = 0; f < 6; ++f) {
@@ -118,15 +125,16 @@ void BuildSidebar() {
         }
     }
     for (int f = 0; f < 6; ++f) {
-        ControlSpec spec = {SidebarControl(f), kKindImageButton, 0, SidebarButtonY(f),
+        ControlSpec spec = {SidebarControl(f), kKindImageButton,   0,       SidebarButtonY(f),
                             kSidebarFaceWidth, kSidebarFaceHeight, nullptr, kSystemFont,
-                            kSystemColour, kSystemColour, 0, 0};
+                            kSystemColour,     kSystemColour,      0,       0};
         CreateControl(spec, kSidebarFace0 + f);
     }
 }
 
-void DrawTransparent(int source, int target, int x, int y, int width, int height, int sx, int sy,
-                     int sw, int sh, long key) {
+void DrawTransparent(int source, int target, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
+                     long key)
+{
     HBITMAP src = ImageBitmap(source);
     HBITMAP dst = ImageBitmap(target);
     if (!src || !dst || width <= 0 || height <= 0) return;
@@ -161,7 +169,8 @@ void DrawTransparent(int source, int target, int x, int y, int width, int height
     DeleteObject(work);
 }
 
-void SelectChatText(int control, int l1, int c1, int l2, int c2) {
+void SelectChatText(int control, int l1, int c1, int l2, int c2)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     int lines = static_cast<int>(SendMessageA(h, EM_GETLINECOUNT, 0, 0));
@@ -177,7 +186,8 @@ void SelectChatText(int control, int l1, int c1, int l2, int c2) {
 }
 
 namespace {
-void SetSelectionFormat(int control, CHARFORMAT2A* cf) {
+void SetSelectionFormat(int control, CHARFORMAT2A* cf)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     cf->cbSize = sizeof *cf;
@@ -185,7 +195,8 @@ void SetSelectionFormat(int control, CHARFORMAT2A* cf) {
 }
 }  // namespace
 
-void SetSelectionEffects(int control, int effects) {
+void SetSelectionEffects(int control, int effects)
+{
     CHARFORMAT2A cf = {};
     cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     cf.dwEffects = ((effects & 1) ? CFE_BOLD : 0) | ((effects & 2) ? CFE_ITALIC : 0) |
@@ -193,14 +204,16 @@ void SetSelectionEffects(int control, int effects) {
     SetSelectionFormat(control, &cf);
 }
 
-void SetSelectionColour(int control, uint32_t colour) {
+void SetSelectionColour(int control, uint32_t colour)
+{
     CHARFORMAT2A cf = {};
     cf.dwMask = CFM_COLOR;
     cf.crTextColor = colour;
     SetSelectionFormat(control, &cf);
 }
 
-void SetSelectionSize(int control, int points) {
+void SetSelectionSize(int control, int points)
+{
     CHARFORMAT2A cf = {};
     cf.dwMask = CFM_SIZE;
     cf.yHeight = points * 20;

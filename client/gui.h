@@ -58,8 +58,8 @@ void RemoveShortcutCtrlS(int window);
 // and title bar buttons (TitleButtons bits; kTitleNone: no close box).
 // hidden = 1 builds it invisible (ShowClientWindow shows it). The new window
 // takes the controls created next. Returns 1, or 0 when it cannot be made.
-int OpenClientWindow(int window, int width, int height, const std::string& title, int placement,
-                     int titleButtons, int hidden);
+int OpenClientWindow(int window, int width, int height, const std::string& title, int placement, int titleButtons,
+                     int hidden);
 // Open window w from its table row (ClientWindowSpec).
 int OpenClientWindowFromSpec(int window, int hidden);
 void ShowClientWindow(int window);

@@ -24,8 +24,8 @@ struct ControlSlot {
     int window = -1;  // top-level window number that holds it
     uint32_t back = kSystemColour;
     uint32_t fore = kSystemColour;
-    HBRUSH brush = nullptr;  // background brush of coloured text controls
-    HIMAGELIST images = nullptr;  // report lists: the item icons
+    HBRUSH brush = nullptr;         // background brush of coloured text controls
+    HIMAGELIST images = nullptr;    // report lists: the item icons
     std::vector<int> imageNumbers;  // image number of each image-list entry
 };
 
@@ -46,13 +46,15 @@ GuiState g_gui;
 bool ValidWindow(int w) { return w >= 0 && w < kWindowCount; }
 bool ValidControl(int c) { return c >= 0 && c <= kMaxControl; }
 
-int WindowNumberOf(HWND hwnd) {
+int WindowNumberOf(HWND hwnd)
+{
     for (int w = 0; w < kWindowCount; ++w)
         if (hwnd && g_gui.windows[w] == hwnd) return w;
     return -1;
 }
 
-int ControlNumberOf(HWND hwnd) {
+int ControlNumberOf(HWND hwnd)
+{
     if (!hwnd) return -1;
     int id = GetDlgCtrlID(hwnd) - kControlIdBase;
     if (ValidControl(id) && g_gui.controls[id].hwnd == hwnd) return id;
@@ -63,21 +65,27 @@ void PushEvent(int kind, int number) { g_gui.events.push_back(WindowEvent{kind, 
 
 // Which notifications of which kind of control count as control events:
 // clicks, changes of check state or selection, focus changes.
-bool IsControlEventCode(int kind, int code) {
+bool IsControlEventCode(int kind, int code)
+{
     switch (kind) {
         case kKindButton:
         case kKindImageButton:
-        case kKindCheckBox: return code == BN_CLICKED;
-        case kKindDropDown: return code == CBN_SELCHANGE || code == CBN_SETFOCUS || code == CBN_KILLFOCUS;
+        case kKindCheckBox:
+            return code == BN_CLICKED;
+        case kKindDropDown:
+            return code == CBN_SELCHANGE || code == CBN_SETFOCUS || code == CBN_KILLFOCUS;
         case kKindRichText:
         case kKindTextField:
         case kKindPasswordField:
-        case kKindIpField: return code == EN_SETFOCUS || code == EN_KILLFOCUS;
-        default: return false;
+        case kKindIpField:
+            return code == EN_SETFOCUS || code == EN_KILLFOCUS;
+        default:
+            return false;
     }
 }
 
-LRESULT ColourReply(HDC dc, ControlSlot& s) {
+LRESULT ColourReply(HDC dc, ControlSlot& s)
+{
     if (s.fore != kSystemColour) SetTextColor(dc, s.fore);
     if (s.back == kSystemColour) {
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -90,14 +98,14 @@ LRESULT ColourReply(HDC dc, ControlSlot& s) {
 
 // Shared by the top-level windows and the containers: both report their
 // controls' events to the queue.
-LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled) {
+LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled)
+{
     *handled = false;
     switch (message) {
         case WM_COMMAND: {
             HWND from = reinterpret_cast<HWND>(lp);
             int n = ControlNumberOf(from);
-            if (n >= 0 && IsControlEventCode(g_gui.controls[n].kind, HIWORD(wp)))
-                PushEvent(kControlEvent, n);
+            if (n >= 0 && IsControlEventCode(g_gui.controls[n].kind, HIWORD(wp))) PushEvent(kControlEvent, n);
             *handled = true;
             return 0;
         }
@@ -106,8 +114,7 @@ LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled)
             int n = ControlNumberOf(h->hwndFrom);
             if (n >= 0 && g_gui.controls[n].kind == kKindList && h->code == LVN_ITEMCHANGED) {
                 const NMLISTVIEW* lv = reinterpret_cast<const NMLISTVIEW*>(lp);
-                if ((lv->uChanged & LVIF_STATE) &&
-                    ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED))
+                if ((lv->uChanged & LVIF_STATE) && ((lv->uOldState ^ lv->uNewState) & LVIS_SELECTED))
                     PushEvent(kControlEvent, n);
             }
             break;
@@ -116,19 +123,20 @@ LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled)
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX: {
             int n = ControlNumberOf(reinterpret_cast<HWND>(lp));
-            if (n >= 0 && (g_gui.controls[n].back != kSystemColour ||
-                           g_gui.controls[n].fore != kSystemColour)) {
+            if (n >= 0 && (g_gui.controls[n].back != kSystemColour || g_gui.controls[n].fore != kSystemColour)) {
                 *handled = true;
                 return ColourReply(reinterpret_cast<HDC>(wp), g_gui.controls[n]);
             }
             break;
         }
-        default: break;
+        default:
+            break;
     }
     return 0;
 }
 
-LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
+{
     bool handled;
     LRESULT r = HandleControlMessages(message, wp, lp, &handled);
     if (handled) return r;
@@ -140,7 +148,8 @@ LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, message, wp, lp);
 }
 
-LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
+{
     bool handled;
     LRESULT r = HandleControlMessages(message, wp, lp, &handled);
     if (handled) return r;
@@ -149,7 +158,8 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp) {
 
 std::string WindowClassName(int w) { return kWindowClassPrefix + std::to_string(w); }
 
-void ForgetControl(int n) {
+void ForgetControl(int n)
+{
     ControlSlot& s = g_gui.controls[n];
     if (s.brush) DeleteObject(s.brush);
     if (s.images) ImageList_Destroy(s.images);
@@ -157,20 +167,23 @@ void ForgetControl(int n) {
 }
 
 // Forget every control of window w (DestroyWindow has destroyed them).
-void ForgetControlsOf(int w) {
+void ForgetControlsOf(int w)
+{
     for (int n = 0; n <= kMaxControl; ++n)
         if (g_gui.controls[n].hwnd && g_gui.controls[n].window == w) ForgetControl(n);
     g_gui.statusBars[w] = nullptr;
 }
 
-DWORD StyleOf(int titleButtons) {
+DWORD StyleOf(int titleButtons)
+{
     DWORD style = WS_OVERLAPPED | WS_CAPTION;
     if (titleButtons & kTitleSystemMenu) style |= WS_SYSMENU;
     if (titleButtons & kTitleMinimise) style |= WS_MINIMIZEBOX;
     return style;
 }
 
-void SetCharColour(HWND rich, uint32_t colour, DWORD which) {
+void SetCharColour(HWND rich, uint32_t colour, DWORD which)
+{
     CHARFORMAT2A cf = {};
     cf.cbSize = sizeof cf;
     cf.dwMask = CFM_COLOR;
@@ -178,7 +191,8 @@ void SetCharColour(HWND rich, uint32_t colour, DWORD which) {
     SendMessageA(rich, EM_SETCHARFORMAT, which, reinterpret_cast<LPARAM>(&cf));
 }
 
-int ListImageIndex(ControlSlot& s, int image) {
+int ListImageIndex(ControlSlot& s, int image)
+{
     HICON icon = ImageIcon(image);
     if (!icon || !s.images) return -1;
     for (size_t i = 0; i < s.imageNumbers.size(); ++i)
@@ -198,7 +212,8 @@ struct PlainTextSource {
     size_t left;
 };
 
-DWORD CALLBACK ReadPlainText(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got) {
+DWORD CALLBACK ReadPlainText(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got)
+{
     PlainTextSource* src = reinterpret_cast<PlainTextSource*>(cookie);
     size_t n = std::min(src->left, static_cast<size_t>(want > 0 ? want : 0));
     memcpy(buf, src->next, n);
@@ -208,7 +223,8 @@ DWORD CALLBACK ReadPlainText(DWORD_PTR cookie, LPBYTE buf, LONG want, LONG* got)
     return 0;
 }
 
-void StreamPlainText(HWND rich, const std::string& text, bool selection) {
+void StreamPlainText(HWND rich, const std::string& text, bool selection)
+{
     PlainTextSource src = {text.c_str(), strlen(text.c_str())};
     EDITSTREAM stream = {};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(&src);
@@ -216,7 +232,8 @@ void StreamPlainText(HWND rich, const std::string& text, bool selection) {
     SendMessageA(rich, EM_STREAMIN, SF_TEXT | (selection ? SFF_SELECTION : 0), reinterpret_cast<LPARAM>(&stream));
 }
 
-std::string RawText(HWND h) {
+std::string RawText(HWND h)
+{
     int len = GetWindowTextLengthA(h);
     std::string text(static_cast<size_t>(len) + 1, '\0');
     int got = GetWindowTextA(h, &text[0], len + 1);
@@ -228,10 +245,11 @@ std::string RawText(HWND h) {
 
 // ---- Start and end -------------------------------------------------------
 
-int GuiStart() {
+int GuiStart()
+{
     if (g_gui.started) return 1;
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES |
-                                                ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    INITCOMMONCONTROLSEX icc = {sizeof icc,
+                                ICC_WIN95_CLASSES | ICC_INTERNET_CLASSES | ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&icc);
     g_gui.richEdit = LoadLibraryA("riched20.dll");
     g_gui.richEdit2 = g_gui.richEdit != nullptr;
@@ -266,7 +284,8 @@ int GuiStart() {
     return 1;
 }
 
-void GuiEnd() {
+void GuiEnd()
+{
     for (int w = kWindowCount - 1; w >= 0; --w) CloseClientWindow(w);
     for (int n = 0; n <= kMaxControl; ++n) ForgetControl(n);
     g_gui.events.clear();
@@ -276,31 +295,32 @@ void GuiEnd() {
 
 // ---- Events --------------------------------------------------------------
 
-int TakeWindowEvent(WindowEvent* event) {
+int TakeWindowEvent(WindowEvent* event)
+{
     if (g_gui.events.empty()) return 0;
     *event = g_gui.events.front();
     g_gui.events.pop_front();
     return 1;
 }
 
-void HandleWindowMessage(void* m) {
+void HandleWindowMessage(void* m)
+{
     MSG* msg = static_cast<MSG*>(m);
     HWND top = msg->hwnd ? GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
     int w = WindowNumberOf(top);
-    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == 'S' &&
-        (GetKeyState(VK_CONTROL) & 0x8000) && g_gui.shortcutItem[w] >= 0) {
+    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000) &&
+        g_gui.shortcutItem[w] >= 0) {
         PushEvent(kMenuEvent, g_gui.shortcutItem[w]);
         return;
     }
     // Tab and Shift+Tab move the focus between the controls of a window.
-    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB &&
-        IsDialogMessageA(top, msg))
-        return;
+    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsDialogMessageA(top, msg)) return;
     TranslateMessage(msg);
     DispatchMessageA(msg);
 }
 
-int PollWindowEvent(WindowEvent* event) {
+int PollWindowEvent(WindowEvent* event)
+{
     if (TakeWindowEvent(event)) return 1;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -311,25 +331,29 @@ int PollWindowEvent(WindowEvent* event) {
     return 0;
 }
 
-int WaitWindowEvent(WindowEvent* event) {
+int WaitWindowEvent(WindowEvent* event)
+{
     for (;;) {
         if (PollWindowEvent(event)) return 1;
         MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
 }
 
-void AddShortcutCtrlS(int window, int item) {
+void AddShortcutCtrlS(int window, int item)
+{
     if (ValidWindow(window)) g_gui.shortcutItem[window] = item;
 }
 
-void RemoveShortcutCtrlS(int window) {
+void RemoveShortcutCtrlS(int window)
+{
     if (ValidWindow(window)) g_gui.shortcutItem[window] = -1;
 }
 
 // ---- Windows -------------------------------------------------------------
 
-int OpenClientWindow(int window, int width, int height, const std::string& title, int placement,
-                     int titleButtons, int hidden) {
+int OpenClientWindow(int window, int width, int height, const std::string& title, int placement, int titleButtons,
+                     int hidden)
+{
     if (!ValidWindow(window) || !g_gui.started) return 0;
     CloseClientWindow(window);
     DWORD style = StyleOf(titleButtons);
@@ -349,8 +373,8 @@ int OpenClientWindow(int window, int width, int height, const std::string& title
         y = (GetSystemMetrics(SM_CYSCREEN) - oh) / 2;
     }
     std::string cls = WindowClassName(window);
-    HWND h = CreateWindowExA(WS_EX_CONTROLPARENT, cls.c_str(), title.c_str(), style, x, y, ow, oh,
-                             owner, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(WS_EX_CONTROLPARENT, cls.c_str(), title.c_str(), style, x, y, ow, oh, owner, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
     if (!h) return 0;
     g_gui.windows[window] = h;
     UseWindowForControls(window);
@@ -361,18 +385,21 @@ int OpenClientWindow(int window, int width, int height, const std::string& title
     return 1;
 }
 
-int OpenClientWindowFromSpec(int window, int hidden) {
+int OpenClientWindowFromSpec(int window, int hidden)
+{
     const WindowSpec& s = ClientWindowSpec(window);
     return OpenClientWindow(window, s.width, s.height, s.title, s.placement, s.titleButtons, hidden);
 }
 
-void ShowClientWindow(int window) {
+void ShowClientWindow(int window)
+{
     if (!IsClientWindowOpen(window)) return;
     ShowWindow(g_gui.windows[window], SW_SHOW);
     UpdateWindow(g_gui.windows[window]);
 }
 
-void CloseClientWindow(int window) {
+void CloseClientWindow(int window)
+{
     if (!IsClientWindowOpen(window)) return;
     HWND h = g_gui.windows[window];
     bool owned = GetWindow(h, GW_OWNER) != nullptr;
@@ -387,11 +414,13 @@ void CloseClientWindow(int window) {
     if (owned && g_gui.windows[kChatWindow]) SetActiveWindow(g_gui.windows[kChatWindow]);
 }
 
-int IsClientWindowOpen(int window) {
+int IsClientWindowOpen(int window)
+{
     return ValidWindow(window) && g_gui.windows[window] && IsWindow(g_gui.windows[window]) ? 1 : 0;
 }
 
-void ActivateClientWindow(int window) {
+void ActivateClientWindow(int window)
+{
     if (!IsClientWindowOpen(window)) return;
     SetForegroundWindow(g_gui.windows[window]);
     SetActiveWindow(g_gui.windows[window]);
@@ -399,13 +428,15 @@ void ActivateClientWindow(int window) {
 
 HWND ClientWindowHandle(int window) { return IsClientWindowOpen(window) ? g_gui.windows[window] : nullptr; }
 
-void UseWindowForControls(int window) {
+void UseWindowForControls(int window)
+{
     if (!IsClientWindowOpen(window)) return;
     g_gui.parent = g_gui.windows[window];
     g_gui.parentWindow = window;
 }
 
-void UseContainerForControls(int container) {
+void UseContainerForControls(int container)
+{
     if (!ControlExists(container) || g_gui.controls[container].kind != kKindContainer) return;
     g_gui.parent = g_gui.controls[container].hwnd;
     g_gui.parentWindow = g_gui.controls[container].window;
@@ -415,7 +446,8 @@ HWND CurrentControlParent() { return g_gui.parent; }
 
 // ---- Controls ------------------------------------------------------------
 
-int CreateControl(const ControlSpec& spec, int image) {
+int CreateControl(const ControlSpec& spec, int image)
+{
     int n = spec.number;
     if (!ValidControl(n) || !g_gui.parent || !IsWindow(g_gui.parent)) return 0;
     FreeControl(n);
@@ -483,10 +515,11 @@ int CreateControl(const ControlSpec& spec, int image) {
             ex = WS_EX_CONTROLPARENT | ((spec.flags & kFlagSunken) ? WS_EX_CLIENTEDGE : 0);
             text = "";
             break;
-        default: return 0;
+        default:
+            return 0;
     }
-    HWND h = CreateWindowExA(ex, cls, text, style, spec.x, spec.y, spec.width, spec.height,
-                             g_gui.parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + n)),
+    HWND h = CreateWindowExA(ex, cls, text, style, spec.x, spec.y, spec.width, spec.height, g_gui.parent,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kControlIdBase + n)),
                              GetModuleHandleA(nullptr), nullptr);
     if (!h) return 0;
     ControlSlot& s = g_gui.controls[n];
@@ -533,7 +566,8 @@ int CreateControl(const ControlSpec& spec, int image) {
             if (HBITMAP bmp = ImageBitmap(image))
                 SendMessageA(h, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bmp));
             break;
-        default: break;
+        default:
+            break;
     }
     SetControlColours(n, spec.back, spec.fore);
     if (spec.maxLength > 0) SetControlMaxLength(n, spec.maxLength);
@@ -541,13 +575,13 @@ int CreateControl(const ControlSpec& spec, int image) {
     return 1;
 }
 
-int CreateStatusBar(int window) {
+int CreateStatusBar(int window)
+{
     if (!IsClientWindowOpen(window)) return 0;
     if (g_gui.statusBars[window]) DestroyWindow(g_gui.statusBars[window]);
-    HWND h = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                             g_gui.windows[window],
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)),
-                             GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g_gui.windows[window],
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusBarId)), GetModuleHandleA(nullptr),
+                             nullptr);
     if (!h) return 0;
     // Without a theme of its own the bar takes the background colour.
     SetWindowTheme(h, L" ", L" ");
@@ -559,7 +593,8 @@ int CreateStatusBar(int window) {
 
 HWND StatusBarHandle(int window) { return ValidWindow(window) ? g_gui.statusBars[window] : nullptr; }
 
-void SetStatusBarText(int window, const std::string& text, int centred) {
+void SetStatusBarText(int window, const std::string& text, int centred)
+{
     HWND h = StatusBarHandle(window);
     if (!h) return;
     // A leading tab centres the text of a status bar field.
@@ -567,14 +602,16 @@ void SetStatusBarText(int window, const std::string& text, int centred) {
     SendMessageA(h, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(t.c_str()));
 }
 
-void SetStatusBarColour(int window, uint32_t colour) {
+void SetStatusBarColour(int window, uint32_t colour)
+{
     if (HWND h = StatusBarHandle(window)) {
         SendMessageA(h, SB_SETBKCOLOR, 0, static_cast<LPARAM>(colour));
         InvalidateRect(h, nullptr, TRUE);
     }
 }
 
-std::string GetStatusBarText(int window) {
+std::string GetStatusBarText(int window)
+{
     HWND h = StatusBarHandle(window);
     if (!h) return "";
     LRESULT len = LOWORD(SendMessageA(h, SB_GETTEXTLENGTHA, 0, 0));
@@ -585,7 +622,8 @@ std::string GetStatusBarText(int window) {
     return t;
 }
 
-int ControlExists(int control) {
+int ControlExists(int control)
+{
     return ValidControl(control) && g_gui.controls[control].hwnd && IsWindow(g_gui.controls[control].hwnd) ? 1 : 0;
 }
 
@@ -593,14 +631,16 @@ HWND ControlHandle(int control) { return ControlExists(control) ? g_gui.controls
 
 int ControlKindOf(int control) { return ControlExists(control) ? g_gui.controls[control].kind : 0; }
 
-void FreeControl(int control) {
+void FreeControl(int control)
+{
     if (!ValidControl(control)) return;
     if (g_gui.controls[control].hwnd && IsWindow(g_gui.controls[control].hwnd))
         DestroyWindow(g_gui.controls[control].hwnd);
     ForgetControl(control);
 }
 
-void SetControlText(int control, const std::string& text) {
+void SetControlText(int control, const std::string& text)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     if (g_gui.controls[control].kind == kKindIpField) {
@@ -624,7 +664,8 @@ void SetControlText(int control, const std::string& text) {
     SetWindowTextA(h, text.c_str());
 }
 
-std::string GetControlText(int control) {
+std::string GetControlText(int control)
+{
     HWND h = ControlHandle(control);
     if (!h) return "";
     if (g_gui.controls[control].kind == kKindIpField) {
@@ -636,7 +677,8 @@ std::string GetControlText(int control) {
     return RawText(h);
 }
 
-void AppendControlText(int control, const std::string& text) {
+void AppendControlText(int control, const std::string& text)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     if (g_gui.controls[control].kind == kKindRichText) {
@@ -653,12 +695,14 @@ void AppendControlText(int control, const std::string& text) {
     SendMessageA(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-int GetControlLineCount(int control) {
+int GetControlLineCount(int control)
+{
     HWND h = ControlHandle(control);
     return h ? static_cast<int>(SendMessageA(h, EM_GETLINECOUNT, 0, 0)) : 0;
 }
 
-std::string GetControlLine(int control, int line) {
+std::string GetControlLine(int control, int line)
+{
     HWND h = ControlHandle(control);
     if (!h || line < 0 || line >= GetControlLineCount(control)) return "";
     LRESULT start = SendMessageA(h, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
@@ -673,7 +717,8 @@ std::string GetControlLine(int control, int line) {
     return buf;
 }
 
-void SetControlFont(int control, int font) {
+void SetControlFont(int control, int font)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     WPARAM f = reinterpret_cast<WPARAM>(LookFontHandle(font));
@@ -684,7 +729,8 @@ void SetControlFont(int control, int font) {
             SendMessageA(part, WM_SETFONT, f, TRUE);
 }
 
-void SetControlColours(int control, uint32_t back, uint32_t fore) {
+void SetControlColours(int control, uint32_t back, uint32_t fore)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     ControlSlot& s = g_gui.controls[control];
@@ -707,59 +753,78 @@ void SetControlColours(int control, uint32_t back, uint32_t fore) {
             }
             if (fore != kSystemColour) SendMessageA(h, LVM_SETTEXTCOLOR, 0, fore);
             break;
-        default: break;
+        default:
+            break;
     }
     InvalidateRect(h, nullptr, TRUE);
 }
 
-void SetControlMaxLength(int control, int length) {
+void SetControlMaxLength(int control, int length)
+{
     if (HWND h = ControlHandle(control)) SendMessageA(h, EM_LIMITTEXT, static_cast<WPARAM>(length), 0);
 }
 
-int GetControlState(int control) {
+int GetControlState(int control)
+{
     HWND h = ControlHandle(control);
     if (!h) return 0;
     switch (g_gui.controls[control].kind) {
-        case kKindCheckBox: return SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-        case kKindDropDown: return static_cast<int>(SendMessageA(h, CB_GETCURSEL, 0, 0));
-        case kKindList: return static_cast<int>(SendMessageA(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-        default: return 0;
+        case kKindCheckBox:
+            return SendMessageA(h, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        case kKindDropDown:
+            return static_cast<int>(SendMessageA(h, CB_GETCURSEL, 0, 0));
+        case kKindList:
+            return static_cast<int>(SendMessageA(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        default:
+            return 0;
     }
 }
 
-void SetControlState(int control, int state) {
+void SetControlState(int control, int state)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     switch (g_gui.controls[control].kind) {
-        case kKindCheckBox: SendMessageA(h, BM_SETCHECK, state ? BST_CHECKED : BST_UNCHECKED, 0); break;
-        case kKindDropDown: SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(state), 0); break;
-        default: break;
+        case kKindCheckBox:
+            SendMessageA(h, BM_SETCHECK, state ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        case kKindDropDown:
+            SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(state), 0);
+            break;
+        default:
+            break;
     }
 }
 
-void EnableControl(int control, int enabled) {
+void EnableControl(int control, int enabled)
+{
     if (HWND h = ControlHandle(control)) EnableWindow(h, enabled ? TRUE : FALSE);
 }
 
-int IsControlEnabled(int control) {
+int IsControlEnabled(int control)
+{
     HWND h = ControlHandle(control);
     return h && IsWindowEnabled(h) ? 1 : 0;
 }
 
-void ShowControl(int control, int visible) {
+void ShowControl(int control, int visible)
+{
     if (HWND h = ControlHandle(control)) ShowWindow(h, visible ? SW_SHOW : SW_HIDE);
 }
 
-int IsControlVisible(int control) {
+int IsControlVisible(int control)
+{
     HWND h = ControlHandle(control);
     return h && (GetWindowLongPtrA(h, GWL_STYLE) & WS_VISIBLE) ? 1 : 0;
 }
 
-void SetControlFocus(int control) {
+void SetControlFocus(int control)
+{
     if (HWND h = ControlHandle(control)) SetFocus(h);
 }
 
-int GetFocusedControl() {
+int GetFocusedControl()
+{
     HWND f = GetFocus();
     // The focus may sit in a part of a control (the IP field's number boxes).
     while (f) {
@@ -770,7 +835,8 @@ int GetFocusedControl() {
     return -1;
 }
 
-void AddControlItem(int control, const std::string& text, int image) {
+void AddControlItem(int control, const std::string& text, int image)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     ControlSlot& s = g_gui.controls[control];
@@ -790,21 +856,24 @@ void AddControlItem(int control, const std::string& text, int image) {
     }
 }
 
-void ClearControlItems(int control) {
+void ClearControlItems(int control)
+{
     HWND h = ControlHandle(control);
     if (!h) return;
     if (g_gui.controls[control].kind == kKindDropDown) SendMessageA(h, CB_RESETCONTENT, 0, 0);
     if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEALLITEMS, 0, 0);
 }
 
-void DeleteControlItem(int control, int item) {
+void DeleteControlItem(int control, int item)
+{
     HWND h = ControlHandle(control);
     if (!h || item < 0 || item >= CountControlItems(control)) return;
     if (g_gui.controls[control].kind == kKindDropDown) SendMessageA(h, CB_DELETESTRING, static_cast<WPARAM>(item), 0);
     if (g_gui.controls[control].kind == kKindList) SendMessageA(h, LVM_DELETEITEM, static_cast<WPARAM>(item), 0);
 }
 
-int CountControlItems(int control) {
+int CountControlItems(int control)
+{
     HWND h = ControlHandle(control);
     if (!h) return 0;
     if (g_gui.controls[control].kind == kKindDropDown) return static_cast<int>(SendMessageA(h, CB_GETCOUNT, 0, 0));
@@ -812,7 +881,8 @@ int CountControlItems(int control) {
     return 0;
 }
 
-std::string GetControlItemText(int control, int item) {
+std::string GetControlItemText(int control, int item)
+{
     HWND h = ControlHandle(control);
     if (!h || item < 0 || item >= CountControlItems(control)) return "";
     if (g_gui.controls[control].kind == kKindDropDown) {
@@ -840,7 +910,8 @@ struct DisabledWindows {
     std::vector<HWND> list;
 };
 
-BOOL CALLBACK DisableOne(HWND h, LPARAM p) {
+BOOL CALLBACK DisableOne(HWND h, LPARAM p)
+{
     DisabledWindows* d = reinterpret_cast<DisabledWindows*>(p);
     if (h != d->owner && IsWindowVisible(h) && IsWindowEnabled(h)) {
         EnableWindow(h, FALSE);
@@ -851,7 +922,8 @@ BOOL CALLBACK DisableOne(HWND h, LPARAM p) {
 
 // A box owned by the foreground window when that window is the program's;
 // the program's other visible windows are disabled while it is open.
-int ClientMessageBox(const std::string& text, const char* title, UINT flags) {
+int ClientMessageBox(const std::string& text, const char* title, UINT flags)
+{
     HWND fg = GetForegroundWindow();
     DWORD pid = 0;
     if (fg) GetWindowThreadProcessId(fg, &pid);
@@ -870,6 +942,7 @@ void ShowError(const std::string& text) { ClientMessageBox(text, "Fehler!", MB_O
 void ShowNotice(const std::string& text) { ClientMessageBox(text, "Hinweis!", MB_OK | MB_ICONINFORMATION); }
 void ShowWarning(const std::string& text) { ClientMessageBox(text, "Warnung", MB_OK | MB_ICONWARNING); }
 
-int AskYesNo(const std::string& title, const std::string& text) {
+int AskYesNo(const std::string& title, const std::string& text)
+{
     return ClientMessageBox(text, title.c_str(), MB_YESNO | MB_ICONINFORMATION) == IDYES ? 1 : 0;
 }

@@ -10,25 +10,16 @@
 
 HistoryState g_history;
 
-void HistoryStart()
-{
-    g_history = HistoryState();
-}
+void HistoryStart() { g_history = HistoryState(); }
 
-void HistoryEnd()
-{
-    g_history = HistoryState();
-}
+void HistoryEnd() { g_history = HistoryState(); }
 
 namespace {
 
 const char* const kDashLine = "------------------------------------------------------------------";
 
 // "%dd.%mm.%yy" of a date value.
-std::string HistoryDate(int value)
-{
-    return FormatDateValue("%dd.%mm.%yy", value);
-}
+std::string HistoryDate(int value) { return FormatDateValue("%dd.%mm.%yy", value); }
 
 std::string Joined(std::initializer_list<std::string> fields)
 {
@@ -42,7 +33,7 @@ std::string Joined(std::initializer_list<std::string> fields)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 std::string IncomingMessageEntry(const std::string& nickname, const std::string& time, const std::string& text)
 {
@@ -64,10 +55,7 @@ std::string DisconnectedEntry(const std::string& nickname, const std::string& ti
     return Joined({"\\disconnected", nickname, time});
 }
 
-std::string HistoryTime(int value)
-{
-    return FormatDateValue("%hh:%ii:%ss", value);
-}
+std::string HistoryTime(int value) { return FormatDateValue("%hh:%ii:%ss", value); }
 
 std::string HistoryFolder()
 {
@@ -80,14 +68,17 @@ std::string HistoryFolder()
 
 std::string HistoryFileName(int joinDate, int joinTime)
 {
-    return HistoryFolder() + "Verlauf_" + TextReplaceChar(HistoryDate(joinDate), '.', '-') +
-           "_" + TextReplaceChar(HistoryTime(joinTime), ':', '-') + ".his";
+    return HistoryFolder() + "Verlauf_" + TextReplaceChar(HistoryDate(joinDate), '.', '-') + "_" +
+           TextReplaceChar(HistoryTime(joinTime), ':', '-') + ".his";
 }
 
 std::string TranscriptText(int joinDate, int joinTime, int leaveTime, const std::vector<std::string>& entries)
 {
     std::string out;
-    auto line = [&out](const std::string& text) { out += text; out += "\r\n"; };
+    auto line = [&out](const std::string& text) {
+        out += text;
+        out += "\r\n";
+    };
     const std::string q = "\"";
     line(std::string(20, ' ') + "Korvane Parlin 2 - Verlauf");
     line(kDashLine);
@@ -156,8 +147,8 @@ bool ReadHistoryFile(const std::string& path, std::string* text, bool* opened)
     if (ok) {
         const char* bytes = reinterpret_cast<const char*>(entry);
         const void* nul = std::memchr(bytes, 0, static_cast<std::size_t>(size));
-        std::size_t length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes)
-                                 : static_cast<std::size_t>(size);
+        std::size_t length =
+            nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - bytes) : static_cast<std::size_t>(size);
         text->assign(bytes, length);
     }
     PackClose();

@@ -37,8 +37,7 @@ std::string HistoryFolder();
 std::string HistoryFileName(int joinDate, int joinTime);
 
 // The German plain-text transcript of a connection, lines ended by CR LF.
-std::string TranscriptText(int joinDate, int joinTime, int leaveTime,
-                           const std::vector<std::string>& entries);
+std::string TranscriptText(int joinDate, int joinTime, int leaveTime, const std::vector<std::string>& entries);
 
 // Writes the history file of the connection that g_history describes (when
 // the folder History exists) and empties the list of entries in every case.

@@ -7,8 +7,8 @@ void OpenHistoryReader(const std::string& path)
 {
     if (!OpenClientWindowFromSpec(kHistoryReader, 1)) return;
     BuildWindowBackground(kHistoryReader, kHistoryBackground);
-    ControlSpec text = {kHistoryText, kKindRichText, 30, 40, 420, 380, "", kCaptionFont,
-                        kWhite, kSystemColour, kFlagReadOnly, 0};
+    ControlSpec text = {kHistoryText,  kKindRichText, 30, 40, 420, 380, "", kCaptionFont, kWhite,
+                        kSystemColour, kFlagReadOnly, 0};
     CreateControl(text);
     LoadHistoryFile(path);
     if (!IsClientWindowOpen(kHistoryReader)) return;  // the load failed and closed it

@@ -8,7 +8,8 @@
 #include <string>
 
 // Colours are 0x00BBGGRR, the layout of Win32's COLORREF.
-constexpr uint32_t LookRgb(int r, int g, int b) {
+constexpr uint32_t LookRgb(int r, int g, int b)
+{
     return static_cast<uint32_t>(r & 255) | (static_cast<uint32_t>(g & 255) << 8) |
            (static_cast<uint32_t>(b & 255) << 16);
 }
@@ -164,9 +165,9 @@ struct WindowSpec {
     int number;
     int width, height;  // inner size
     const char* title;
-    int placement;      // WindowPlacementKind
-    int titleButtons;   // TitleButtons bits; kTitleNone also means no close box
-    bool builtHidden;   // built invisible and shown at the end
+    int placement;     // WindowPlacementKind
+    int titleButtons;  // TitleButtons bits; kTitleNone also means no close box
+    bool builtHidden;  // built invisible and shown at the end
 };
 // The table row of window w (0..6).
 const WindowSpec& ClientWindowSpec(int window);
@@ -192,27 +193,27 @@ enum ControlKind {
 
 // Control flags.
 enum ControlFlags {
-    kFlagReadOnly = 1,       // rich text: read-only
-    kFlagMultiInput = 2,     // rich text: editable, Enter starts a new line
-    kFlagUpperCase = 4,      // text field: typed letters appear as capitals
-    kFlagSunken = 8,         // sunken edge (container, image)
-    kFlagCentred = 16,       // text centred
-    kFlagHidden = 32,        // stays hidden
-    kFlagDisabled = 64,      // disabled at the end of building
-    kFlagGridLines = 128,    // list: grid lines, one item selectable, selection kept
-    kFlagDefault = 256,      // button: default push button
+    kFlagReadOnly = 1,     // rich text: read-only
+    kFlagMultiInput = 2,   // rich text: editable, Enter starts a new line
+    kFlagUpperCase = 4,    // text field: typed letters appear as capitals
+    kFlagSunken = 8,       // sunken edge (container, image)
+    kFlagCentred = 16,     // text centred
+    kFlagHidden = 32,      // stays hidden
+    kFlagDisabled = 64,    // disabled at the end of building
+    kFlagGridLines = 128,  // list: grid lines, one item selectable, selection kept
+    kFlagDefault = 256,    // button: default push button
 };
 
 struct ControlSpec {
     int number;
     int kind;
     int x, y, width, height;
-    const char* text;   // caption, or nullptr
-    int font;           // LookFont
-    uint32_t back;      // background colour or kSystemColour
-    uint32_t fore;      // text colour or kSystemColour
-    int flags;          // ControlFlags
-    int maxLength;      // text fields: typing stops here (0: no limit)
+    const char* text;  // caption, or nullptr
+    int font;          // LookFont
+    uint32_t back;     // background colour or kSystemColour
+    uint32_t fore;     // text colour or kSystemColour
+    int flags;         // ControlFlags
+    int maxLength;     // text fields: typing stops here (0: no limit)
 };
 
 // The control tables of the chat, connection, options, wait and About
@@ -249,12 +250,12 @@ extern const char* const kAboutRightsLine;
 struct ButtonFaceSpec {
     int control;
     int window;
-    int background;              // image the face is cut from
-    int face;                    // image that holds the made face
+    int background;  // image the face is cut from
+    int face;        // image that holds the made face
     int srcX, srcY, width, height;
-    int x, y;                    // button position
+    int x, y;  // button position
     int icon, iconX, iconY;
-    const char* caption;         // nullptr: none
+    const char* caption;  // nullptr: none
     int captionX, captionY;
 };
 extern const ButtonFaceSpec kButtonFaces[10];
@@ -311,8 +312,8 @@ struct SelectionRange {
     long start, end;
 };
 template <class Start, class Length>
-SelectionRange ChatTextRange(int l1, int c1, int l2, int c2, int lineCount, Start lineStart,
-                             Length lineLength) {
+SelectionRange ChatTextRange(int l1, int c1, int l2, int c2, int lineCount, Start lineStart, Length lineLength)
+{
     if (l1 == 0 && c1 == 0 && l2 == 0 && c2 == 0) return {-1, -1};
     if (l2 == -1) l2 = lineCount > 0 ? lineCount - 1 : 0;
     long start = lineStart(l1) + c1 - 1;

@@ -3,7 +3,4 @@
 
 #include "client_main.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
-    return ClientMain();
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ClientMain(); }

@@ -9,22 +9,19 @@
 
 ClientSettings g_settings;
 
-void SettingsStart()
-{
-    g_settings = ClientSettings();
-}
+void SettingsStart() { g_settings = ClientSettings(); }
 
-void SettingsEnd()
-{
-    g_settings = ClientSettings();
-}
+void SettingsEnd() { g_settings = ClientSettings(); }
 
 std::string ScrambleValue(const std::string& text, int mode)
 {
     int shift;
-    if (mode == 0) shift = 256 - kScrambleShift;
-    else if (mode == 1) shift = kScrambleShift;
-    else return std::string();
+    if (mode == 0)
+        shift = 256 - kScrambleShift;
+    else if (mode == 1)
+        shift = kScrambleShift;
+    else
+        return std::string();
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
@@ -34,21 +31,18 @@ std::string ScrambleValue(const std::string& text, int mode)
     return out;
 }
 
-std::string NicknameFromLoginName(const std::string& loginName)
-{
-    return loginName.substr(0, loginName.find(' '));
-}
+std::string NicknameFromLoginName(const std::string& loginName) { return loginName.substr(0, loginName.find(' ')); }
 
 namespace {
 
 // One line of preferences.prefs as the client writes it, in file order.
 struct PrefItem {
-    const char* group;   // "" for the group-less section
+    const char* group;  // "" for the group-less section
     const char* key;
     bool number;
-    long value;          // numbers
-    std::string text;    // texts, already scrambled
-    bool reported;       // server data of the last \information, not the user's own
+    long value;        // numbers
+    std::string text;  // texts, already scrambled
+    bool reported;     // server data of the last \information, not the user's own
 };
 
 // A scrambled text as it can stand in a value: the preference reader ends a
@@ -91,8 +85,10 @@ std::string ItemsText(const std::vector<PrefItem>& items)
             group = item.group;
             PrefSelectGroup(group);
         }
-        if (item.number) PrefWriteLong(item.key, item.value);
-        else PrefWriteString(item.key, item.text);
+        if (item.number)
+            PrefWriteLong(item.key, item.value);
+        else
+            PrefWriteString(item.key, item.text);
     }
     std::string text = PrefText();
     PrefClose();
@@ -120,7 +116,7 @@ void StoreStartFile()
     SysWriteFileReplacing(kStartFile, text.data(), text.size());
 }
 
-} // namespace
+}  // namespace
 
 bool PreferenceText(const ClientSettings& s, std::string* text)
 {

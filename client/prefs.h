@@ -10,9 +10,9 @@
 // stay in force when preferences.prefs cannot be read.
 struct ClientSettings {
     long autoConnect = 0;
-    long connectionMode = 0;     // 0: server ID is an IP number, 1: a computer name
+    long connectionMode = 0;  // 0: server ID is an IP number, 1: a computer name
     long soundUse = 0;
-    long soundPattern = 0;       // 0 "Standard", 1 "Fun"
+    long soundPattern = 0;  // 0 "Standard", 1 "Fun"
     long passwordUse = 0;
     std::string password;        // the stored password
     std::string question;        // secret question
@@ -22,7 +22,7 @@ struct ClientSettings {
     std::string reportedServer;  // computer name, port text and IP number that
     std::string reportedPort;    // the last \information carried
     std::string reportedIp;
-    long firstStart = 1;         // 1 until the settings were saved once
+    long firstStart = 1;  // 1 until the settings were saved once
 };
 extern ClientSettings g_settings;
 

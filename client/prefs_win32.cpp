@@ -38,7 +38,9 @@ void ApplyOptions()
         s.nick = typed;
     } else if (typed != g_connection.activeNickname) {
         s.nick = typed;
-        ShowNotice("Ihr Nickname wird erst bei der n\xe4" "chsten Anmeldung im Chatroom g\xfcltig!");
+        ShowNotice(
+            "Ihr Nickname wird erst bei der n\xe4"
+            "chsten Anmeldung im Chatroom g\xfcltig!");
     }
     s.passwordUse = GetControlState(kPasswordUseBox);
     if (g_connection.activeNickname.empty()) {
@@ -66,7 +68,9 @@ void ChangePassword()
         return;
     }
     if (typed != confirmation) {
-        ShowError("Das Passwort konnte nicht best\xe4tigt werden! Die Passw\xf6rter stimmen nicht \xfc" "berein.");
+        ShowError(
+            "Das Passwort konnte nicht best\xe4tigt werden! Die Passw\xf6rter stimmen nicht \xfc"
+            "berein.");
         SetControlText(kConfirmField, "");
         return;
     }
@@ -92,7 +96,7 @@ bool AskPassword()
     BuildPasswordOkButton();
     BuildForgotPasswordButton();
     ControlSpec field = {kPromptPasswordField, kKindPasswordField, 40, 50, 200, 25, "", kCaptionFont,
-                         kSystemColour, kSystemColour, 0, 15};
+                         kSystemColour,        kSystemColour,      0,  15};
     CreateControl(field);
     ShowClientWindow(kPasswordPrompt);
     SetControlFocus(kPromptPasswordField);
@@ -103,8 +107,10 @@ bool AskPassword()
         if (event.kind == kCloseEvent) {
             ended = true;
         } else if (event.kind == kControlEvent && event.number == kPasswordOkButton) {
-            if (GetControlText(kPromptPasswordField) == s.password) passed = true;
-            else ShowWarning("Das von Ihnen eingegebene Kennwort ist falsch!");
+            if (GetControlText(kPromptPasswordField) == s.password)
+                passed = true;
+            else
+                ShowWarning("Das von Ihnen eingegebene Kennwort ist falsch!");
         } else if (event.kind == kControlEvent && event.number == kForgotPasswordButton) {
             ShowNotice("Beantworten Sie Ihre \"Geheime Frage\". Klicken Sie auf 'OK', um fortzufahren.");
             const std::string reply = InputDialog("Passwort vergessen", s.question, "");
@@ -168,7 +174,7 @@ BOOL CALLBACK DisableOther(HWND window, LPARAM lp)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 std::string InputDialog(const std::string& title, const std::string& prompt, const std::string& text)
 {
@@ -190,20 +196,18 @@ std::string InputDialog(const std::string& title, const std::string& prompt, con
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     InputDialogState state;
-    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kInputDialogClass, title.c_str(), style, x, y, w, h,
-                                  nullptr, nullptr, instance, &state);
+    HWND dialog = CreateWindowExA(WS_EX_DLGMODALFRAME, kInputDialogClass, title.c_str(), style, x, y, w, h, nullptr,
+                                  nullptr, instance, &state);
     if (dialog) {
         HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-        HWND label = CreateWindowExA(0, "STATIC", prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10,
-                                     280, 22, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInputDialogPromptId)),
-                                     instance, nullptr);
-        HWND field = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
-                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 32, 275, 21, dialog,
-                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInputDialogFieldId)), instance,
-                                     nullptr);
-        HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 67,
-                                  80, 25, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance,
-                                  nullptr);
+        HWND label =
+            CreateWindowExA(0, "STATIC", prompt.c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 10, 10, 280, 22, dialog,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInputDialogPromptId)), instance, nullptr);
+        HWND field = CreateWindowExA(
+            WS_EX_CLIENTEDGE, "EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 10, 32, 275,
+            21, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kInputDialogFieldId)), instance, nullptr);
+        HWND ok = CreateWindowExA(0, "BUTTON", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 110, 67, 80,
+                                  25, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), instance, nullptr);
         for (HWND control : {label, field, ok}) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         ShowWindow(dialog, SW_SHOW);
         SetForegroundWindow(dialog);

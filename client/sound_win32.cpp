@@ -23,10 +23,9 @@ SoundState g_sound;
 bool ValidSound(int n) { return n >= 0 && n < kSoundSlots; }
 
 // The "fmt " and "data" chunks of a RIFF WAVE file image.
-bool ParseWave(const unsigned char* p, size_t size, WAVEFORMATEX* format, const unsigned char** data,
-               DWORD* dataBytes) {
-    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
-        return false;
+bool ParseWave(const unsigned char* p, size_t size, WAVEFORMATEX* format, const unsigned char** data, DWORD* dataBytes)
+{
+    if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
     bool haveFormat = false;
     *data = nullptr;
     size_t at = 12;
@@ -51,7 +50,8 @@ bool ParseWave(const unsigned char* p, size_t size, WAVEFORMATEX* format, const 
 
 }  // namespace
 
-int SoundStart() {
+int SoundStart()
+{
     if (g_sound.device) return 1;
     IDirectSound* ds = nullptr;
     if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr)) || !ds) return 0;
@@ -63,7 +63,8 @@ int SoundStart() {
     return 1;
 }
 
-void SoundEnd() {
+void SoundEnd()
+{
     for (int n = 0; n < kSoundSlots; ++n) FreeSound(n);
     if (g_sound.device) g_sound.device->Release();
     g_sound.device = nullptr;
@@ -71,21 +72,22 @@ void SoundEnd() {
 
 int SoundAvailable() { return g_sound.device ? 1 : 0; }
 
-void FreeSound(int sound) {
+void FreeSound(int sound)
+{
     if (!ValidSound(sound) || !g_sound.buffers[sound]) return;
     g_sound.buffers[sound]->Stop();
     g_sound.buffers[sound]->Release();
     g_sound.buffers[sound] = nullptr;
 }
 
-int RegisterSoundData(int sound, const void* data, size_t size) {
+int RegisterSoundData(int sound, const void* data, size_t size)
+{
     if (!ValidSound(sound) || !g_sound.device || !data) return 0;
     FreeSound(sound);
     WAVEFORMATEX format;
     const unsigned char* samples = nullptr;
     DWORD bytes = 0;
-    if (!ParseWave(static_cast<const unsigned char*>(data), size, &format, &samples, &bytes))
-        return 0;
+    if (!ParseWave(static_cast<const unsigned char*>(data), size, &format, &samples, &bytes)) return 0;
     DSBUFFERDESC desc = {};
     desc.dwSize = sizeof desc;
     desc.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
@@ -107,7 +109,8 @@ int RegisterSoundData(int sound, const void* data, size_t size) {
     return 1;
 }
 
-int RegisterClientSounds() {
+int RegisterClientSounds()
+{
     if (!g_sound.device) return 0;
     int count = 0;
     for (const SoundAsset& a : kSoundAssets) {
@@ -118,7 +121,8 @@ int RegisterClientSounds() {
     return count;
 }
 
-void PlayEventSound(int pattern, int event) {
+void PlayEventSound(int pattern, int event)
+{
     int n = SoundNumber(pattern, event);
     if (!ValidSound(n) || !g_sound.buffers[n]) return;
     IDirectSoundBuffer* b = g_sound.buffers[n];
@@ -127,7 +131,8 @@ void PlayEventSound(int pattern, int event) {
     b->Play(0, 0, 0);
 }
 
-int IsSoundPlaying(int sound) {
+int IsSoundPlaying(int sound)
+{
     if (!ValidSound(sound) || !g_sound.buffers[sound]) return 0;
     DWORD status = 0;
     if (FAILED(g_sound.buffers[sound]->GetStatus(&status))) return 0;

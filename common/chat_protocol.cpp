@@ -2,20 +2,11 @@
 
 #include "text.h"
 
-std::string ChatField(std::string_view message, int n)
-{
-    return TextField(message, n, ' ');
-}
+std::string ChatField(std::string_view message, int n) { return TextField(message, n, ' '); }
 
-std::string ChatCommand(std::string_view message)
-{
-    return ChatField(message, 1);
-}
+std::string ChatCommand(std::string_view message) { return ChatField(message, 1); }
 
-std::string ChatWireNickname(std::string_view nickname)
-{
-    return TextReplaceChar(nickname, ' ', ChatSpaceSubstitute);
-}
+std::string ChatWireNickname(std::string_view nickname) { return TextReplaceChar(nickname, ' ', ChatSpaceSubstitute); }
 
 std::string ChatShownNickname(std::string_view wireNickname)
 {
@@ -30,10 +21,7 @@ static std::string CommandWith(std::string_view command, std::string_view field)
     return out;
 }
 
-std::string ChatConnectText(std::string_view nickname)
-{
-    return CommandWith(ChatConnect, ChatWireNickname(nickname));
-}
+std::string ChatConnectText(std::string_view nickname) { return CommandWith(ChatConnect, ChatWireNickname(nickname)); }
 
 std::string ChatInformationHead(std::string_view ip, std::string_view computerName)
 {
@@ -46,15 +34,9 @@ std::string ChatInformationHead(std::string_view ip, std::string_view computerNa
     return out;
 }
 
-std::string ChatConnectedText(std::string_view wireNickname)
-{
-    return CommandWith(ChatConnected, wireNickname);
-}
+std::string ChatConnectedText(std::string_view wireNickname) { return CommandWith(ChatConnected, wireNickname); }
 
-std::string ChatDisconnectedText(std::string_view wireNickname)
-{
-    return CommandWith(ChatDisconnected, wireNickname);
-}
+std::string ChatDisconnectedText(std::string_view wireNickname) { return CommandWith(ChatDisconnected, wireNickname); }
 
 std::string ChatMessageText(std::string_view nickname, std::string_view text)
 {

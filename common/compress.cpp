@@ -40,7 +40,10 @@ unsigned LongMatchExtra(std::uint64_t d)
 
 // What the next 8 bits of a stream say about a gamma code starting there:
 // the value so far, the bits used and whether the code ended within them.
-struct GammaStep { std::uint8_t value, bits; bool done; };
+struct GammaStep {
+    std::uint8_t value, bits;
+    bool done;
+};
 struct GammaSteps {
     GammaStep entry[256];
     GammaSteps()
@@ -195,7 +198,8 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
                 const unsigned bits = 1 + literalWidth;
                 do {
                     if (n >= cap) return 0;
-                    dst[n++] = static_cast<unsigned char>(static_cast<unsigned>((b << 1) >> (64 - literalWidth)) + literalBase);
+                    dst[n++] = static_cast<unsigned char>(static_cast<unsigned>((b << 1) >> (64 - literalWidth)) +
+                                                          literalBase);
                     b <<= bits;
                     r.avail -= bits;
                 } while ((b >> 63) && r.avail >= bits);
@@ -298,7 +302,6 @@ long DecompressBlock(const void* block, long blockSize, void* out, long capacity
     return static_cast<long>(n);
 }
 
-
 namespace {
 
 // ---------------------------------------------------------------- encoding
@@ -313,13 +316,21 @@ struct BitWriter {
     unsigned used = 0;          // bits in pending
     bool overflow = false;
 
-    struct Mark { std::size_t count; std::uint32_t pending; unsigned used; };
+    struct Mark {
+        std::size_t count;
+        std::uint32_t pending;
+        unsigned used;
+    };
     Mark Position() const { return Mark{count, pending, used}; }
-    void Rewind(const Mark& m) { count = m.count; pending = m.pending; used = m.used; }
+    void Rewind(const Mark& m)
+    {
+        count = m.count;
+        pending = m.pending;
+        used = m.used;
+    }
     std::uint64_t BitsSince(const Mark& m) const
     {
-        return (static_cast<std::uint64_t>(count) * 32 + used) -
-               (static_cast<std::uint64_t>(m.count) * 32 + m.used);
+        return (static_cast<std::uint64_t>(count) * 32 + used) - (static_cast<std::uint64_t>(m.count) * 32 + m.used);
     }
 
     void FlushWord()
@@ -378,13 +389,13 @@ unsigned GammaBits(std::uint32_t v)  // v >= 2
 
 const int kNoPosition = -1;
 const unsigned kHashHeads = 65536;
-const int kShortChain = 64;             // positions looked at for 2- and 3-byte matches
-const int kMaxChain = 256;              // positions looked at for longer ones
-const std::uint32_t kNiceLength = 256;  // a match this long is taken at once
+const int kShortChain = 64;                    // positions looked at for 2- and 3-byte matches
+const int kMaxChain = 256;                     // positions looked at for longer ones
+const std::uint32_t kNiceLength = 256;         // a match this long is taken at once
 const std::uint32_t kLongestMatch = 1u << 20;  // longer ones are cut there
-const long kModeSpan = 1024;            // literal mode is chosen for this many bytes
-const long kCheckpointSpan = 256;       // bytes per checkpoint and per raw run
-const long kPlanSpan = 4096;            // bytes whose codes are chosen together
+const long kModeSpan = 1024;                   // literal mode is chosen for this many bytes
+const long kCheckpointSpan = 256;              // bytes per checkpoint and per raw run
+const long kPlanSpan = 4096;                   // bytes whose codes are chosen together
 const std::uint32_t kUnreached = 0xFFFFFFFFu;
 
 enum class CodeKind { None, Repeat, Short, Long };
@@ -396,7 +407,9 @@ struct Match {
 };
 
 // A match the chains found: the nearest distance at which length bytes match.
-struct Candidate { std::uint32_t length, distance; };
+struct Candidate {
+    std::uint32_t length, distance;
+};
 
 // The cheapest way found to code the bytes up to one position of a plan: its
 // bits, the last code (length 1: a single byte) and the last offset after it.
@@ -420,7 +433,7 @@ struct EncoderState {
     unsigned literalWidth;  // 0 until the first literal-mode code
     unsigned literalBase;
     long nextModeLook;
-    bool afterRawRun;       // the last bit written closes a raw run
+    bool afterRawRun;  // the last bit written closes a raw run
 };
 
 // Index bits wanted once matches may reach usable bytes back.
@@ -451,12 +464,12 @@ struct Encoder {
     std::vector<int> head4;  // the same for a hash of four bytes, which skips the
     std::vector<int> prev4;  // many two-byte matches when looking for long ones
     std::uint32_t mask;
-    long inserted = 0;      // positions below this are in the chains
+    long inserted = 0;                  // positions below this are in the chains
     std::vector<Node> nodes;            // one per position of the plan, and its end
     std::vector<Candidate> candidates;  // matches at one position, longer and longer
     std::vector<Match> plan;            // the chosen codes, in order
     std::size_t planNext = 0;
-    long planPos = -1;                  // where plan[planNext] starts
+    long planPos = -1;  // where plan[planNext] starts
 
     unsigned Key(long p) const { return data[p] | static_cast<unsigned>(data[p + 1]) << 8; }
     unsigned Key4(long p) const { return (Load32(data + p) * 2654435761u) >> 16; }
@@ -504,8 +517,9 @@ struct Encoder {
     bool Price(std::uint32_t length, std::uint32_t d, Match* m) const
     {
         std::uint32_t best = MatchBits(length, d, st.indexBits);
-        CodeKind kind = best == kUnreached ? CodeKind::None : best == 12 && d <= 127 && length <= 5 ? CodeKind::Short
-                                                                                                      : CodeKind::Long;
+        CodeKind kind = best == kUnreached                      ? CodeKind::None
+                        : best == 12 && d <= 127 && length <= 5 ? CodeKind::Short
+                                                                : CodeKind::Long;
         if (d == st.lastOffset && length >= 2 && 4 + GammaBits(length) <= best) kind = CodeKind::Repeat;
         if (kind == CodeKind::None) return false;
         m->length = length;
@@ -555,10 +569,7 @@ struct Encoder {
 
     // Bits of the single-byte code at p: the zero code, a copy from the 14
     // bytes before, or a literal of the width given.
-    unsigned SingleBits(long p, unsigned width) const
-    {
-        return data[p] == 0 || NearestSame(p) ? 7 : 1 + width;
-    }
+    unsigned SingleBits(long p, unsigned width) const { return data[p] == 0 || NearestSame(p) ? 7 : 1 + width; }
 
     // Distance 1 to 14 of the nearest byte before p equal to it, or 0.
     long NearestSame(long p) const
@@ -620,8 +631,8 @@ struct Encoder {
             long remaining = size - p;
             if (remaining < 2) continue;
             InsertUpTo(p);
-            std::uint32_t limit = remaining < static_cast<long>(kLongestMatch) ? static_cast<std::uint32_t>(remaining)
-                                                                               : kLongestMatch;
+            std::uint32_t limit =
+                remaining < static_cast<long>(kLongestMatch) ? static_cast<std::uint32_t>(remaining) : kLongestMatch;
             std::uint32_t room = static_cast<std::uint32_t>(end - i);  // lengths that stay inside the plan
             std::uint32_t rep = here.lastOffset;
             std::uint32_t repLength = 0;
@@ -634,8 +645,10 @@ struct Encoder {
                     break;
                 }
                 Match m;
-                if (repLength >= longest) Price(repLength, rep, &m);
-                else Price(longest, candidates.back().distance, &m);
+                if (repLength >= longest)
+                    Price(repLength, rep, &m);
+                else
+                    Price(longest, candidates.back().distance, &m);
                 plan.push_back(m);
                 return;
             }
@@ -645,7 +658,8 @@ struct Encoder {
             if (room >= 4 && rep <= static_cast<std::uint32_t>(p + 2)) {
                 std::uint32_t again = LengthAt(p + 2, p + 2 - rep, room - 2);
                 if (again >= 2) {
-                    std::uint32_t cost = here.cost + SingleBits(p, width) + SingleBits(p + 1, width) + 4 + GammaBits(again);
+                    std::uint32_t cost =
+                        here.cost + SingleBits(p, width) + SingleBits(p + 1, width) + 4 + GammaBits(again);
                     Node& n = nodes[static_cast<std::size_t>(i + 2 + again)];
                     if (cost < n.cost) n = Node{cost, 1, rep, rep, again};
                 }
@@ -657,12 +671,14 @@ struct Encoder {
                 const std::uint32_t top = c.length < room ? c.length : room;
                 std::uint32_t len = shorter + 1;
                 if (d <= 127)  // 0 0 0 up to 5 bytes
-                    for (; len <= 5 && len <= top; ++len) Relax(static_cast<std::size_t>(i) + len, here.cost + 12, len, d, d);
+                    for (; len <= 5 && len <= top; ++len)
+                        Relax(static_cast<std::size_t>(i) + len, here.cost + 12, len, d, d);
                 const unsigned extra = LongMatchExtra(d);
                 const std::uint32_t distanceBits = 2 + GammaBits((d >> indexBits) + 3) + indexBits;
                 if (len < 2 + extra) len = 2 + extra;
                 for (; len <= top; ++len)
-                    Relax(static_cast<std::size_t>(i) + len, here.cost + distanceBits + GammaBits(len - extra), len, d, d);
+                    Relax(static_cast<std::size_t>(i) + len, here.cost + distanceBits + GammaBits(len - extra), len, d,
+                          d);
                 shorter = c.length;
                 // The whole match, one byte, then the same distance again.
                 if (top < 2 + extra || top + 3 > room) continue;
@@ -744,24 +760,24 @@ struct Encoder {
     void PutMatch(const Match& m)
     {
         switch (m.kind) {
-        case CodeKind::Repeat:
-            out.Bits(1, 2);  // 0 1
-            out.Gamma(2);
-            out.Gamma(m.length);
-            return;
-        case CodeKind::Short:
-            out.Bits(0, 3);
-            out.Bits(m.distance, 7);
-            out.Bits(m.length - 2, 2);
-            break;
-        case CodeKind::Long:
-            out.Bits(1, 2);
-            out.Gamma((m.distance >> st.indexBits) + 3);
-            out.Bits(m.distance & ((1u << st.indexBits) - 1), st.indexBits);
-            out.Gamma(m.length - LongMatchExtra(m.distance));
-            break;
-        case CodeKind::None:
-            return;
+            case CodeKind::Repeat:
+                out.Bits(1, 2);  // 0 1
+                out.Gamma(2);
+                out.Gamma(m.length);
+                return;
+            case CodeKind::Short:
+                out.Bits(0, 3);
+                out.Bits(m.distance, 7);
+                out.Bits(m.length - 2, 2);
+                break;
+            case CodeKind::Long:
+                out.Bits(1, 2);
+                out.Gamma((m.distance >> st.indexBits) + 3);
+                out.Bits(m.distance & ((1u << st.indexBits) - 1), st.indexBits);
+                out.Gamma(m.length - LongMatchExtra(m.distance));
+                break;
+            case CodeKind::None:
+                return;
         }
         st.lastOffset = m.distance;
     }
@@ -836,10 +852,10 @@ struct Encoder {
 long CompressBlock(const void* data, long size, void* out, long maxDistance)
 {
     if (!data || !out || size <= 0) return 0;
-    if (size < kHeaderSize + 4) return 0;     // no block fits
-    if (size > 0x7FFFFFF0L) return 0;         // sizes are 32-bit on disk
-    std::uint32_t window = maxDistance < 1024 ? 1024u : static_cast<std::uint32_t>(
-        maxDistance > 0x7FFFFFFFL ? 0x7FFFFFFFL : maxDistance);
+    if (size < kHeaderSize + 4) return 0;  // no block fits
+    if (size > 0x7FFFFFF0L) return 0;      // sizes are 32-bit on disk
+    std::uint32_t window =
+        maxDistance < 1024 ? 1024u : static_cast<std::uint32_t>(maxDistance > 0x7FFFFFFFL ? 0x7FFFFFFFL : maxDistance);
     // The chains need never reach further back than the data goes.
     std::uint32_t reach = static_cast<std::uint32_t>(size) < window ? static_cast<std::uint32_t>(size) : window;
     std::uint64_t ring = 1;

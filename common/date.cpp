@@ -9,10 +9,7 @@ namespace {
 
 const int kSecondsPerDay = 86400;
 
-bool IsLeapYear(long long year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(long long year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int DaysInMonth(long long year, int month)
 {
@@ -28,7 +25,9 @@ long long DaysBeforeYear(long long year)
     return fromYearOne - 719162;  // days from 0001-01-01 to 1970-01-01
 }
 
-struct Civil { int year, month, day, hour, minute, second, dayOfWeek; };
+struct Civil {
+    int year, month, day, hour, minute, second, dayOfWeek;
+};
 
 Civil Split(int value)
 {
@@ -74,8 +73,8 @@ bool TokenAt(const std::string& text, std::size_t pos, const char* token)
 
 int DateFromParts(int year, int month, int day, int hour, int minute, int second)
 {
-    if (second < 0 || second > 59 || minute < 0 || minute > 59 || hour < 0 || hour > 23 ||
-        day < 1 || day > 31 || month < 1 || month > 12 || year <= 0)
+    if (second < 0 || second > 59 || minute < 0 || minute > 59 || hour < 0 || hour > 23 || day < 1 || day > 31 ||
+        month < 1 || month > 12 || year <= 0)
         return -1;
     if (day > DaysInMonth(year, month)) return -1;
     long long days = DaysBeforeYear(year);
@@ -99,9 +98,12 @@ std::string FormatDateValue(const std::string& mask, int value)
     out.reserve(mask.size() + 8);
     // Tokens in the order they are tried after a "%"; the value is printed
     // with as many digits as its token has letters.
-    struct Token { const char* text; int Civil::*part; };
+    struct Token {
+        const char* text;
+        int Civil::*part;
+    };
     static const Token tokens[] = {
-        {"yyyy", &Civil::year}, {"yy", &Civil::year},   {"mm", &Civil::month}, {"dd", &Civil::day},
+        {"yyyy", &Civil::year}, {"yy", &Civil::year},   {"mm", &Civil::month},  {"dd", &Civil::day},
         {"hh", &Civil::hour},   {"ii", &Civil::minute}, {"ss", &Civil::second},
     };
     std::size_t i = 0;

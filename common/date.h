@@ -22,7 +22,7 @@ int DateDay(int value);
 int DateHour(int value);
 int DateMinute(int value);
 int DateSecond(int value);
-int DateDayOfWeek(int value);   // 0 Sunday .. 6 Saturday
+int DateDayOfWeek(int value);  // 0 Sunday .. 6 Saturday
 
 // Kinds of file time for FileDateValue.
 enum { kFileDateCreation = 0, kFileDateLastAccess = 1, kFileDateLastWrite = 2 };

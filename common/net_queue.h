@@ -94,7 +94,7 @@ private:
     }
 
     std::size_t limit_;
-    std::string buffer_;    // sent_ bytes already taken, then the waiting ones
+    std::string buffer_;  // sent_ bytes already taken, then the waiting ones
     std::size_t sent_ = 0;
     State state_ = State::Open;
 };

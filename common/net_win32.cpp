@@ -43,14 +43,14 @@ struct Outbox {
 struct NetModule {
     WSAEVENT activity = WSA_INVALID_EVENT;  // valid exactly while the module is started
     SOCKET listener = INVALID_SOCKET;
-    std::vector<SOCKET> accepted;   // server side, in accept order
-    std::vector<SOCKET> ready;      // found readable by the last look, not yet reported
+    std::vector<SOCKET> accepted;  // server side, in accept order
+    std::vector<SOCKET> ready;     // found readable by the last look, not yet reported
     std::size_t readyNext = 0;
-    std::vector<SOCKET> outgoing;   // client side, from NetConnect
+    std::vector<SOCKET> outgoing;  // client side, from NetConnect
     // Output queues of the open connections that have output waiting or whose
     // output has stopped; a connection without an entry has nothing waiting.
     std::unordered_map<SOCKET, Outbox> queues;
-    std::vector<SOCKET> dropped;    // accepted, queue overflowed, closed event not yet reported
+    std::vector<SOCKET> dropped;  // accepted, queue overflowed, closed event not yet reported
 };
 
 NetModule g_net;
@@ -60,15 +60,9 @@ bool Started() { return g_net.activity != WSA_INVALID_EVENT; }
 SOCKET ToSocket(NetConnection c) { return static_cast<SOCKET>(c); }
 NetConnection ToConnection(SOCKET s) { return static_cast<NetConnection>(s); }
 
-bool Holds(const std::vector<SOCKET>& list, SOCKET s)
-{
-    return std::find(list.begin(), list.end(), s) != list.end();
-}
+bool Holds(const std::vector<SOCKET>& list, SOCKET s) { return std::find(list.begin(), list.end(), s) != list.end(); }
 
-void Forget(std::vector<SOCKET>& list, SOCKET s)
-{
-    list.erase(std::remove(list.begin(), list.end(), s), list.end());
-}
+void Forget(std::vector<SOCKET>& list, SOCKET s) { list.erase(std::remove(list.begin(), list.end(), s), list.end()); }
 
 void SetNoDelay(SOCKET s)
 {
@@ -142,8 +136,7 @@ void FlushBeforeClosing(const std::vector<SOCKET>& list)
         fd_set set;
         set.fd_count = 0;
         for (const auto& [s, box] : g_net.queues) {
-            if (!box.queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s))
-                set.fd_array[set.fd_count++] = s;
+            if (!box.queue.Empty() && set.fd_count < FD_SETSIZE && Holds(list, s)) set.fd_array[set.fd_count++] = s;
         }
         const DWORD rest = CloseGraceMs - waited;
         timeval limit = {static_cast<long>(rest / 1000), static_cast<long>(rest % 1000) * 1000};
@@ -159,8 +152,7 @@ void CloseConnection(SOCKET s)
     g_net.queues.erase(s);
     shutdown(s, SD_SEND);
     char sink[NetReceiveSize];
-    for (int i = 0; i < 64 && recv(s, sink, sizeof(sink), 0) > 0; ++i) {
-    }
+    for (int i = 0; i < 64 && recv(s, sink, sizeof(sink), 0) > 0; ++i) {}
     closesocket(s);
 }
 
@@ -178,9 +170,9 @@ void AbortConnection(SOCKET s)
 void ForgetAccepted(SOCKET s)
 {
     Forget(g_net.accepted, s);
-    g_net.ready.erase(std::remove(g_net.ready.begin() + static_cast<std::ptrdiff_t>(g_net.readyNext),
-                                  g_net.ready.end(), s),
-                      g_net.ready.end());
+    g_net.ready.erase(
+        std::remove(g_net.ready.begin() + static_cast<std::ptrdiff_t>(g_net.readyNext), g_net.ready.end(), s),
+        g_net.ready.end());
     Forget(g_net.dropped, s);
 }
 
@@ -239,8 +231,7 @@ bool NetListen(int port)
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(static_cast<u_short>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        listen(s, ListenBacklog) != 0 ||
+    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, ListenBacklog) != 0 ||
         WSAEventSelect(s, g_net.activity, FD_ACCEPT) != 0) {  // also makes it non-blocking
         closesocket(s);
         return false;
@@ -364,8 +355,8 @@ std::string NetReceive(NetConnection connection)
     int n = recv(ToSocket(connection), buffer, sizeof(buffer), 0);
     if (n <= 0) return std::string();
     const void* zero = std::memchr(buffer, 0, static_cast<std::size_t>(n));
-    std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer)
-                              : static_cast<std::size_t>(n);
+    std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer) : static_cast<std::size_t>(n);
     return std::string(buffer, length);
 }
 
@@ -382,16 +373,13 @@ bool NetWaitForActivity(long timeoutMs)
     FlushQueues();
     const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
     const bool haveEvent = Started();
-    DWORD r = MsgWaitForMultipleObjectsEx(haveEvent ? 1 : 0, haveEvent ? &g_net.activity : nullptr,
-                                          timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    DWORD r = MsgWaitForMultipleObjectsEx(haveEvent ? 1 : 0, haveEvent ? &g_net.activity : nullptr, timeout,
+                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (haveEvent && r == WAIT_OBJECT_0) WSAResetEvent(g_net.activity);
     return r != WAIT_TIMEOUT;
 }
 
-std::size_t NetAcceptedCount()
-{
-    return g_net.accepted.size();
-}
+std::size_t NetAcceptedCount() { return g_net.accepted.size(); }
 
 std::size_t NetQueuedBytes(NetConnection connection)
 {

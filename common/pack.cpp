@@ -14,9 +14,9 @@ enum class PackMode { None, Writing, Reading };
 struct PackState {
     SysFile file;
     PackMode mode = PackMode::None;
-    long long offset = 0;               // read position in the file
+    long long offset = 0;  // read position in the file
     long long fileSize = 0;
-    std::vector<unsigned char> entry;   // the entry last read
+    std::vector<unsigned char> entry;  // the entry last read
     long entrySize = -1;
 };
 
@@ -154,10 +154,7 @@ const unsigned char* PackNextEntry()
     return g_pack.entry.data();
 }
 
-long PackEntrySize()
-{
-    return g_pack.mode == PackMode::Reading ? g_pack.entrySize : -1;
-}
+long PackEntrySize() { return g_pack.mode == PackMode::Reading ? g_pack.entrySize : -1; }
 
 void PackClose()
 {

@@ -21,17 +21,17 @@ struct PrefLine {
 
 struct PrefState {
     SysFile file;
-    bool inMemory = false;            // a text of PrefOpenText, no file behind it
-    std::string rememberedName;       // kept only when opening failed
+    bool inMemory = false;       // a text of PrefOpenText, no file behind it
+    std::string rememberedName;  // kept only when opening failed
     bool written = false;
     bool utf8 = false;
     std::vector<char> text;           // the file as read, plus two NUL bytes
     std::deque<std::string> storage;  // texts that writes brought in
     std::vector<PrefLine> lines;
-    long current = -1;                // index of the selected group line, -1: none
-    long position = -1;               // line last written or stepped to
+    long current = -1;   // index of the selected group line, -1: none
+    long position = -1;  // line last written or stepped to
     bool hasPending = false;
-    std::string pending;              // group selected but not yet in the file
+    std::string pending;  // group selected but not yet in the file
 };
 
 PrefState g_pref;
@@ -77,11 +77,20 @@ std::string FromUtf8(std::string_view s)
         unsigned char lead = static_cast<unsigned char>(s[i]);
         std::size_t more;
         std::uint32_t cp;
-        if (lead < 0x80) { more = 0; cp = lead; }
-        else if (lead >= 0xC0 && lead <= 0xDF) { more = 1; cp = lead & 0x1F; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { more = 2; cp = lead & 0x0F; }
-        else if (lead >= 0xF0 && lead <= 0xF7) { more = 3; cp = lead & 0x07; }
-        else return std::string();
+        if (lead < 0x80) {
+            more = 0;
+            cp = lead;
+        } else if (lead >= 0xC0 && lead <= 0xDF) {
+            more = 1;
+            cp = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            cp = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF7) {
+            more = 3;
+            cp = lead & 0x07;
+        } else
+            return std::string();
         if (s.size() - i - 1 < more) {
             for (std::size_t k = i + 1; k < s.size(); ++k)
                 if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return std::string();
@@ -234,9 +243,20 @@ std::string RewriteText()
     if (g_pref.utf8) out += "\xEF\xBB\xBF\r\n";
     for (const PrefLine& l : g_pref.lines) {
         switch (l.kind) {
-        case LineKind::Group:   out += '['; out += l.first; out += ']'; break;
-        case LineKind::Comment: out += "; "; out += l.first; break;
-        case LineKind::Key:     out += l.first; out += " = "; out += l.second; break;
+            case LineKind::Group:
+                out += '[';
+                out += l.first;
+                out += ']';
+                break;
+            case LineKind::Comment:
+                out += "; ";
+                out += l.first;
+                break;
+            case LineKind::Key:
+                out += l.first;
+                out += " = ";
+                out += l.second;
+                break;
         }
         out += "\r\n";
     }
@@ -318,10 +338,7 @@ int PrefOpenText(const std::string& text)
     return 1;
 }
 
-std::string PrefText()
-{
-    return HaveFile() ? RewriteText() : std::string();
-}
+std::string PrefText() { return HaveFile() ? RewriteText() : std::string(); }
 
 int PrefSelectGroup(const std::string& group)
 {

@@ -8,7 +8,9 @@
 #include <string>
 
 struct SysFileData;  // the platform's open file
-struct SysFileCloser { void operator()(SysFileData* f) const; };
+struct SysFileCloser {
+    void operator()(SysFileData* f) const;
+};
 using SysFile = std::unique_ptr<SysFileData, SysFileCloser>;
 
 // Every mode lets other processes read the file meanwhile, never write it.
@@ -69,7 +71,9 @@ void SysIoEnd();
 void SysFailWritesAfter(long long bytes);
 
 // A broken-down local wall-clock time.
-struct SysLocalTime { int year, month, day, hour, minute, second; };
+struct SysLocalTime {
+    int year, month, day, hour, minute, second;
+};
 
 // The local clock now.
 SysLocalTime SysLocalNow();

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-struct SysFileData { int fd; };
+struct SysFileData {
+    int fd;
+};
 
 void SysFileCloser::operator()(SysFileData* f) const
 {
@@ -23,10 +25,18 @@ SysFile SysFileOpen(const std::string& path, SysOpen mode)
 {
     int flags = O_CLOEXEC;
     switch (mode) {
-    case SysOpen::Read:         flags |= O_RDONLY; break;
-    case SysOpen::ReadWrite:    flags |= O_RDWR; break;
-    case SysOpen::Create:       flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case SysOpen::OpenOrCreate: flags |= O_RDWR | O_CREAT; break;
+        case SysOpen::Read:
+            flags |= O_RDONLY;
+            break;
+        case SysOpen::ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case SysOpen::Create:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
+        case SysOpen::OpenOrCreate:
+            flags |= O_RDWR | O_CREAT;
+            break;
     }
     int fd = open(path.c_str(), flags, 0644);
     if (fd < 0) return SysFile();
@@ -83,25 +93,18 @@ bool SysFileTruncateHere(SysFileData* f)
     return pos >= 0 && ftruncate(f->fd, pos) == 0;
 }
 
-bool SysFileFlush(SysFileData* f)
-{
-    return f && fsync(f->fd) == 0;
-}
+bool SysFileFlush(SysFileData* f) { return f && fsync(f->fd) == 0; }
 
 bool SysFileReplace(const std::string& from, const std::string& to)
 {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool SysFileRemove(const std::string& path)
-{
-    return std::remove(path.c_str()) == 0;
-}
+bool SysFileRemove(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
 static SysLocalTime FromTm(const std::tm& tm)
 {
-    return SysLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                        tm.tm_hour, tm.tm_min, tm.tm_sec};
+    return SysLocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
 SysLocalTime SysLocalNow()

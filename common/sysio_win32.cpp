@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
-struct SysFileData { HANDLE h; };
+struct SysFileData {
+    HANDLE h;
+};
 
 void SysFileCloser::operator()(SysFileData* f) const
 {
@@ -18,13 +20,19 @@ SysFile SysFileOpen(const std::string& path, SysOpen mode)
     DWORD access = GENERIC_READ | GENERIC_WRITE;
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
-    case SysOpen::Read:         access = GENERIC_READ; break;
-    case SysOpen::ReadWrite:    break;
-    case SysOpen::Create:       disposition = CREATE_ALWAYS; break;
-    case SysOpen::OpenOrCreate: disposition = OPEN_ALWAYS; break;
+        case SysOpen::Read:
+            access = GENERIC_READ;
+            break;
+        case SysOpen::ReadWrite:
+            break;
+        case SysOpen::Create:
+            disposition = CREATE_ALWAYS;
+            break;
+        case SysOpen::OpenOrCreate:
+            disposition = OPEN_ALWAYS;
+            break;
     }
-    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return SysFile();
     return SysFile(new SysFileData{h});
 }
@@ -56,8 +64,7 @@ bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
     while (done < n) {
         DWORD want = static_cast<DWORD>(n - done > 0x40000000u ? 0x40000000u : n - done);
         DWORD put = 0;
-        if (!WriteFile(f->h, static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0)
-            return false;
+        if (!WriteFile(f->h, static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0) return false;
         done += put;
     }
     return true;
@@ -70,25 +77,16 @@ bool SysFileSeek(SysFileData* f, long long pos)
     return f && SetFilePointerEx(f->h, to, nullptr, FILE_BEGIN);
 }
 
-bool SysFileTruncateHere(SysFileData* f)
-{
-    return f && SetEndOfFile(f->h);
-}
+bool SysFileTruncateHere(SysFileData* f) { return f && SetEndOfFile(f->h); }
 
-bool SysFileFlush(SysFileData* f)
-{
-    return f && FlushFileBuffers(f->h);
-}
+bool SysFileFlush(SysFileData* f) { return f && FlushFileBuffers(f->h); }
 
 bool SysFileReplace(const std::string& from, const std::string& to)
 {
     return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-bool SysFileRemove(const std::string& path)
-{
-    return DeleteFileA(path.c_str()) != 0;
-}
+bool SysFileRemove(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 static SysLocalTime FromSystemTime(const SYSTEMTIME& st)
 {

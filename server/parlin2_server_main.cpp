@@ -3,7 +3,4 @@
 
 #include "server_app.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
-    return ServerMain();
-}
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return ServerMain(); }

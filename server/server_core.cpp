@@ -21,10 +21,15 @@ void ServerEnd(ServerState& state)
 void HandleServerEvent(ServerState& state, const NetEvent& event)
 {
     switch (event.kind) {
-    case NetEventKind::DataWaiting: HandleClientData(state, event.connection); break;
-    case NetEventKind::Closed: HandleClientGone(state, event.connection); break;
-    case NetEventKind::NewConnection:  // registered only by its \connect
-    case NetEventKind::None: break;
+        case NetEventKind::DataWaiting:
+            HandleClientData(state, event.connection);
+            break;
+        case NetEventKind::Closed:
+            HandleClientGone(state, event.connection);
+            break;
+        case NetEventKind::NewConnection:  // registered only by its \connect
+        case NetEventKind::None:
+            break;
     }
 }
 
@@ -55,8 +60,7 @@ static void RegisterClient(ServerState& state, NetConnection connection, std::st
     Send(state, connection, information);
 
     const std::string connected = ChatConnectedText(nickname);
-    for (std::size_t i = 0; i + 1 < state.clients.size(); ++i)
-        Send(state, state.clients[i], connected);
+    for (std::size_t i = 0; i + 1 < state.clients.size(); ++i) Send(state, state.clients[i], connected);
 }
 
 static void RelayMessage(ServerState& state, NetConnection connection, std::string_view text)
@@ -103,15 +107,21 @@ std::string ServerInformationHead(std::string_view ip, std::string_view computer
 
 std::string_view ServerStatusText(int step)
 {
-    static const std::string_view texts[ServerStatusSteps] = {
-        "Server l\xe4uft.", "Server l\xe4uft..", "Server l\xe4uft...", ServerStatusStart};
+    static const std::string_view texts[ServerStatusSteps] = {"Server l\xe4uft.", "Server l\xe4uft..",
+                                                              "Server l\xe4uft...", ServerStatusStart};
     return texts[((step % ServerStatusSteps) + ServerStatusSteps) % ServerStatusSteps];
 }
 
 std::string ServerNetworkErrorText(int port)
 {
     return "Das Netzwerk kann nicht initialisiert werden oder es kann auf diesem Rechner kein "
-           "Server am Port " + std::to_string(port) + " eingerichtet werden!\n"
-           "\xdc" "berpr\xfc" "fen Sie die angeschlossenen Ger\xe4te bzw. "
-           "\xfc" "berpr\xfc" "fen Sie, ob dieser Port noch frei ist!";
+           "Server am Port " +
+           std::to_string(port) +
+           " eingerichtet werden!\n"
+           "\xdc"
+           "berpr\xfc"
+           "fen Sie die angeschlossenen Ger\xe4te bzw. "
+           "\xfc"
+           "berpr\xfc"
+           "fen Sie, ob dieser Port noch frei ist!";
 }

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr int StatusControlId = 100;   // text control 0
-constexpr int CreditControlId = 101;   // text control 1
-constexpr int WindowWidth = 150;       // inner size
+constexpr int StatusControlId = 100;  // text control 0
+constexpr int CreditControlId = 101;  // text control 1
+constexpr int WindowWidth = 150;      // inner size
 constexpr int WindowHeight = 50;
 constexpr DWORD AnimationStackBytes = 4096;
 // A pass that found nothing waits for the network or the window this long at
@@ -43,20 +43,20 @@ LRESULT CALLBACK ServerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 {
     auto* program = reinterpret_cast<ServerProgram*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (msg) {
-    case WM_NCCREATE: {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        break;
-    }
-    case WM_CLOSE:  // close box, Close in the system menu, Alt+F4: the main loop ends
-        if (program) program->closeRequested = true;
-        return 0;
-    case StatusMessage:
-        if (program && program->status) {
-            std::string text(ServerStatusText(static_cast<int>(wParam)));
-            SetWindowTextA(program->status, text.c_str());
+        case WM_NCCREATE: {
+            auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+            break;
         }
-        return 0;
+        case WM_CLOSE:  // close box, Close in the system menu, Alt+F4: the main loop ends
+            if (program) program->closeRequested = true;
+            return 0;
+        case StatusMessage:
+            if (program && program->status) {
+                std::string text(ServerStatusText(static_cast<int>(wParam)));
+                SetWindowTextA(program->status, text.c_str());
+            }
+            return 0;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
@@ -64,11 +64,10 @@ LRESULT CALLBACK ServerWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 HWND AddText(HWND parent, int id, std::string_view text, int x, int y, int w, int h)
 {
     std::string copy(text);
-    HWND control = CreateWindowExA(0, "STATIC", copy.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, x, y, w, h,
-                                   parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                   GetModuleHandleA(nullptr), nullptr);
-    if (control)
-        SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    HWND control =
+        CreateWindowExA(0, "STATIC", copy.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT, x, y, w, h, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     return control;
 }
 
@@ -92,8 +91,8 @@ bool OpenServerWindow(ServerProgram& program)
     const int w = r.right - r.left, h = r.bottom - r.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - h) / 2;
     std::string title(ServerWindowTitle);
-    program.window = CreateWindowExA(0, WindowClassName, title.c_str(), style, x, y, w, h, nullptr, nullptr,
-                                     instance, &program);
+    program.window =
+        CreateWindowExA(0, WindowClassName, title.c_str(), style, x, y, w, h, nullptr, nullptr, instance, &program);
     if (!program.window) return false;
     program.status = AddText(program.window, StatusControlId, ServerStatusStart, 40, 15, 130, 11);
     HWND credit = AddText(program.window, CreditControlId, ServerCreditLine, 30, 30, 130, 20);

@@ -15,14 +15,11 @@ bool IsDeviceName(const std::string& component)
     while (!base.empty() && base.back() == ' ') base.pop_back();
     for (char& c : base) c = Upper(c);
     if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL") return true;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
+           base[3] <= '9';
 }
 
-bool IsDotsAndBlanks(const std::string& component)
-{
-    return component.find_first_not_of(". ") == std::string::npos;
-}
+bool IsDotsAndBlanks(const std::string& component) { return component.find_first_not_of(". ") == std::string::npos; }
 
 }  // namespace
 
@@ -71,10 +68,7 @@ int PrepareEntryName(std::string& name, int keepPaths)
     return IsUnsafeEntryPath(name) ? kArchiveUnsafeName : kArchiveOk;
 }
 
-bool IsDirectoryEntryName(const std::string& prepared)
-{
-    return !prepared.empty() && prepared.back() == '\\';
-}
+bool IsDirectoryEntryName(const std::string& prepared) { return !prepared.empty() && prepared.back() == '\\'; }
 
 std::string EntryFolderPart(const std::string& prepared)
 {

@@ -66,11 +66,11 @@ private:
 // anew is truncated and keeps its attributes.
 HANDLE CreateTargetFile(const std::string& path)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-        h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
-                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                        nullptr);
     }
     return h;
 }
@@ -116,9 +116,8 @@ int ReadCurrentInfo(unzFile zip, unz_file_info& info, std::string& name)
 int EntryDateValue(const unz_file_info& info)
 {
     const tm_unz& d = info.tmu_date;
-    return DateFromParts(static_cast<int>(d.tm_year), static_cast<int>(d.tm_mon) + 1,
-                         static_cast<int>(d.tm_mday), static_cast<int>(d.tm_hour),
-                         static_cast<int>(d.tm_min), 0);
+    return DateFromParts(static_cast<int>(d.tm_year), static_cast<int>(d.tm_mon) + 1, static_cast<int>(d.tm_mday),
+                         static_cast<int>(d.tm_hour), static_cast<int>(d.tm_min), 0);
 }
 
 }  // namespace
@@ -229,8 +228,8 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
 
 int SetFileDate(const std::string& path, int dateValue)
 {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) return 0;
     ArchiveFileTime t;
     DateToFileTime(dateValue, t);

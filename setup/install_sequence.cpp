@@ -21,15 +21,13 @@ bool ProgExeIsProgram(const std::string& progExe)
     return TextEqualNoCase(progExe.substr(dot + 1), "exe");
 }
 
-int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps,
-                          const InstallPageUi& ui)
+int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui)
 {
     if (!steps.checkInstallFolder) return 1;
     return steps.checkInstallFolder(state, io, AddBackslash(ui.text(ui.context, kCtlInstallFolder)));
 }
 
-void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSteps& steps,
-                        const InstallPageUi& ui)
+void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui)
 {
     const auto& t = state.texts.slot;
     SetupSettings& s = state.settings;

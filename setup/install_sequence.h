@@ -11,9 +11,19 @@ struct SetupIo;
 // Control numbers of the install page and the settings page that the
 // sequence reads or changes.
 enum InstallPageControl {
-    kCtlBack = 5, kCtlInstall = 8, kCtlCancel = 7, kCtlFinish = 9,
-    kCtlInstallFolder = 19, kCtlStartMenuFolder = 22, kCtlNoStartMenu = 24, kCtlDesktop = 25,
-    kCtlPrompt = 33, kCtlStatus = 34, kCtlLog = 35, kCtlStartProgram = 36, kCtlProgress = 37,
+    kCtlBack = 5,
+    kCtlInstall = 8,
+    kCtlCancel = 7,
+    kCtlFinish = 9,
+    kCtlInstallFolder = 19,
+    kCtlStartMenuFolder = 22,
+    kCtlNoStartMenu = 24,
+    kCtlDesktop = 25,
+    kCtlPrompt = 33,
+    kCtlStatus = 34,
+    kCtlLog = 35,
+    kCtlStartProgram = 36,
+    kCtlProgress = 37,
 };
 
 // The wizard window as the sequence sees it.
@@ -45,8 +55,8 @@ struct InstallSteps {
     // The uninstall entry: link name, display name, publisher, web address,
     // contact, display icon, uninstall command.
     int (*writeUninstallEntry)(InstallState& state, const SetupIo& io, const std::string& linkName,
-                               const std::string& displayName, const std::string& publisher,
-                               const std::string& web, const std::string& contact, const std::string& displayIcon,
+                               const std::string& displayName, const std::string& publisher, const std::string& web,
+                               const std::string& contact, const std::string& displayIcon,
                                const std::string& uninstallCommand) = nullptr;
     // The start-menu folder (relative to the user's Programs menu, ending in
     // "\") and its links; sets state.startMenuDir.
@@ -68,9 +78,7 @@ int RunSetupScript(InstallState& state, const std::string& path);
 
 // Whether the installation folder in field 19 may be installed to (the
 // check of InstallSteps, when there is one). Called before the sequence.
-int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps,
-                          const InstallPageUi& ui);
+int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui);
 
 // The whole sequence, from hiding the prompt to showing Finish.
-void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSteps& steps,
-                        const InstallPageUi& ui);
+void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui);

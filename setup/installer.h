@@ -16,10 +16,10 @@ struct StartMenuLinks {
 
 struct InstallState {
     SetupSwitches switches;
-    std::string setupFolder;   // temporary folder + GUID + "\"
-    std::string programFile;   // the running installer's full path
-    std::string setupIni;      // setupFolder + "setup.ini"
-    std::string setupExeDir;   // folder of programFile, ends in "\"
+    std::string setupFolder;  // temporary folder + GUID + "\"
+    std::string programFile;  // the running installer's full path
+    std::string setupIni;     // setupFolder + "setup.ini"
+    std::string setupExeDir;  // folder of programFile, ends in "\"
 
     // First pass over setup.ini.
     std::string language, progExe, titel = "--- unkown ---", version, guid, prgSize, mutexString;
@@ -29,17 +29,17 @@ struct InstallState {
     std::string installDir;    // the installation folder, ends in "\"
     std::string startMenuDir;  // full path of the start-menu folder, or ""
     StartMenuLinks startMenuLinks;
-    std::string desktopLink;   // path of the desktop link made, or ""
+    std::string desktopLink;  // path of the desktop link made, or ""
     // The done-records of the user tasks, in the order they ran (RunUserTasks
     // fills it, WriteUninstallRecord writes it out).
     std::vector<std::string> doneTasks;
     std::string author, email, date;
 
-    int cancelled = 0;         // the wizard's Cancel was pressed
-    int32_t quit = 0;          // ends the wizard's event loop
-    int8_t wizardPage = 1;     // the wizard's current page, 1 welcome .. 5 install
-    int whileAKStarted = 0;    // WhileAK.exe was started and its handle is held
-    int installed = 0;         // the wizard's Install sequence has run
+    int cancelled = 0;       // the wizard's Cancel was pressed
+    int32_t quit = 0;        // ends the wizard's event loop
+    int8_t wizardPage = 1;   // the wizard's current page, 1 welcome .. 5 install
+    int whileAKStarted = 0;  // WhileAK.exe was started and its handle is held
+    int installed = 0;       // the wizard's Install sequence has run
     LogonState logon;
     SetupTexts texts;
 };
@@ -50,11 +50,11 @@ struct SetupIo;
 // the steps that live in other modules. A missing step is skipped as its
 // failure would be (no package, no language window, no wizard window).
 struct InstallerHooks {
-    std::string commandTail;   // the command line after the program's name
-    std::string programFile;   // full path of the running installer
-    std::string tempFolder;    // the user's temporary folder, ending in "\"
-    std::string newGuid;       // a fresh GUID in registry form
-    unsigned languageId = 0;   // the user's default language identifier
+    std::string commandTail;  // the command line after the program's name
+    std::string programFile;  // full path of the running installer
+    std::string tempFolder;   // the user's temporary folder, ending in "\"
+    std::string newGuid;      // a fresh GUID in registry form
+    unsigned languageId = 0;  // the user's default language identifier
 
     // Self-extraction of the package appended to programFile into folder.
     void (*extractPackage)(const std::string& programFile, const std::string& folder) = nullptr;

@@ -62,7 +62,6 @@ void ExtractPackage(const std::string& programFile, const std::string& folder)
     ArchiveClose();
 }
 
-
 LoginTexts InstallerLoginTexts(const InstallState& state)
 {
     const auto& t = state.texts.slot;

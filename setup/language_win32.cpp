@@ -22,20 +22,20 @@ LRESULT CALLBACK LanguageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
 {
     auto* choice = reinterpret_cast<LanguageChoice*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (msg) {
-    case WM_CLOSE:
-        if (choice) choice->done = true;
-        return 0;
-    case WM_COMMAND:
-        if (choice && LOWORD(wParam) == kLanguageOk && HIWORD(wParam) == BN_CLICKED) {
-            LRESULT sel = SendDlgItemMessageA(hwnd, kLanguageList, CB_GETCURSEL, 0, 0);
-            if (sel != CB_ERR) {
-                choice->selected = static_cast<int>(sel);
-                choice->done = true;
+        case WM_CLOSE:
+            if (choice) choice->done = true;
+            return 0;
+        case WM_COMMAND:
+            if (choice && LOWORD(wParam) == kLanguageOk && HIWORD(wParam) == BN_CLICKED) {
+                LRESULT sel = SendDlgItemMessageA(hwnd, kLanguageList, CB_GETCURSEL, 0, 0);
+                if (sel != CB_ERR) {
+                    choice->selected = static_cast<int>(sel);
+                    choice->done = true;
+                }
             }
-        }
-        return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+            return 0;
+        default:
+            return DefWindowProcA(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -66,9 +66,9 @@ struct WindowHolder {
 
 HWND AddControl(HWND parent, const char* cls, const char* text, DWORD style, int id, int x, int y, int w, int h)
 {
-    HWND control = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                                   nullptr);
+    HWND control =
+        CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (control) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
     return control;
 }
@@ -85,8 +85,8 @@ HWND OpenLanguageWindow(WindowHolder& holder, LanguageChoice& choice)
     const int width = r.right - r.left, height = r.bottom - r.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    holder.hwnd = CreateWindowExA(0, kClassName, kCaption, style, x, y, width, height, nullptr, nullptr, instance,
-                                  nullptr);
+    holder.hwnd =
+        CreateWindowExA(0, kClassName, kCaption, style, x, y, width, height, nullptr, nullptr, instance, nullptr);
     if (!holder.hwnd) return nullptr;
     SetWindowLongPtrA(holder.hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&choice));
     if (!AddControl(holder.hwnd, "COMBOBOX", "", CBS_DROPDOWNLIST | WS_VSCROLL, kLanguageList, 5, 5, 130, 200) ||

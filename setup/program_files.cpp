@@ -54,8 +54,7 @@ bool SkipEntry(const std::string& name, const std::string& list, int count)
 }
 
 int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const std::string& setupFolder,
-                        const std::string& targetFolder, const std::string& skipList,
-                        const ExtractProgress* progress)
+                        const std::string& targetFolder, const std::string& skipList, const ExtractProgress* progress)
 {
     int result = 1;
     const int count = SkipListCount(skipList);
@@ -88,8 +87,7 @@ int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const 
 int InstallProgramFiles(InstallState& state, const SetupIo& io, const ExtractProgress* progress)
 {
     const std::string& folder = state.installDir;
-    if (!io.folderExists(io.context, folder) && !io.makePath(io.context, folder) &&
-        !io.isAdministrator(io.context)) {
+    if (!io.folderExists(io.context, folder) && !io.makePath(io.context, folder) && !io.isAdministrator(io.context)) {
         io.runLogin(io.context);
         io.makePath(io.context, folder);
     }

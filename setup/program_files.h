@@ -48,8 +48,7 @@ bool SkipEntry(const std::string& name, const std::string& list, int count);
 // window when the account is no administrator. 1 all extracted or skipped
 // (also without setup.zip), 0 at least one entry failed.
 int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const std::string& setupFolder,
-                        const std::string& targetFolder, const std::string& skipList,
-                        const ExtractProgress* progress);
+                        const std::string& targetFolder, const std::string& skipList, const ExtractProgress* progress);
 
 // Makes the installation folder (login and one more try when it cannot be
 // made and the account is no administrator), extracts the program files
@@ -77,8 +76,7 @@ const ProgramArchive& RealProgramArchive();
 // Copies source over target; when that fails and the account is no
 // administrator, the login window and one more try, then the box with T45 and
 // T46 on failure. 1 copied, 0 not.
-int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::string& source,
-                      const std::string& target);
+int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target);
 // Copies source to target, asking first (AskReplaceFile) when target exists
 // with content. 1 copied or tried, 0 declined or no window.
 int CopyOrAskFile(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target);
@@ -91,8 +89,21 @@ std::string FileVersionString(const std::string& path);
 
 // Control numbers of the file-version window.
 enum : int {
-    kVersionFrameOld = 42, kVersionLabelVersionOld = 43, kVersionLabelLangOld = 44, kVersionLabelDescOld = 45,
-    kVersionTextOld = 46, kVersionLangOld = 47, kVersionDescOld = 48, kVersionQuestion = 49,
-    kVersionFrameNew = 50, kVersionLabelVersionNew = 51, kVersionLabelLangNew = 52, kVersionLabelDescNew = 53,
-    kVersionTextNew = 54, kVersionLangNew = 55, kVersionDescNew = 56, kVersionYes = 57, kVersionNo = 58,
+    kVersionFrameOld = 42,
+    kVersionLabelVersionOld = 43,
+    kVersionLabelLangOld = 44,
+    kVersionLabelDescOld = 45,
+    kVersionTextOld = 46,
+    kVersionLangOld = 47,
+    kVersionDescOld = 48,
+    kVersionQuestion = 49,
+    kVersionFrameNew = 50,
+    kVersionLabelVersionNew = 51,
+    kVersionLabelLangNew = 52,
+    kVersionLabelDescNew = 53,
+    kVersionTextNew = 54,
+    kVersionLangNew = 55,
+    kVersionDescNew = 56,
+    kVersionYes = 57,
+    kVersionNo = 58,
 };

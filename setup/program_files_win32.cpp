@@ -127,12 +127,12 @@ struct VersionWindow {
     }
 };
 
-HWND AddControl(HWND parent, const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w,
-                int h, HFONT font)
+HWND AddControl(HWND parent, const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w, int h,
+                HFONT font)
 {
-    HWND control = CreateWindowExA(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                                   nullptr);
+    HWND control =
+        CreateWindowExA(0, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     if (control)
         SendMessageA(control, WM_SETFONT,
                      reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))), 0);
@@ -222,8 +222,7 @@ std::string CreationText(const std::string& path)
 void FillFrame(HWND window, int firstControl, const std::string& version, const std::string& path,
                const SetupTexts& texts)
 {
-    const std::string fields[3] = {TextField(version, 1, '|'), TextField(version, 2, '|'),
-                                   TextField(version, 3, '|')};
+    const std::string fields[3] = {TextField(version, 1, '|'), TextField(version, 2, '|'), TextField(version, 3, '|')};
     const std::string& na = texts.slot[56];
     SetDlgItemTextA(window, firstControl, (fields[0].empty() ? CreationText(path) : fields[0]).c_str());
     SetDlgItemTextA(window, firstControl + 1, (fields[2].empty() ? na : fields[2]).c_str());
@@ -244,8 +243,7 @@ const ProgramArchive& RealProgramArchive()
     return archive;
 }
 
-int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::string& source,
-                      const std::string& target)
+int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target)
 {
     if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return 1;
     if (io.isAdministrator(io.context)) return 0;
@@ -280,8 +278,7 @@ std::string FileVersionString(const std::string& path)
 
     LPVOID value = nullptr;
     UINT length = 0;
-    if (!query(block.data(), "\\VarFileInfo\\Translation", &value, &length) || !value || length < 4)
-        return "||";
+    if (!query(block.data(), "\\VarFileInfo\\Translation", &value, &length) || !value || length < 4) return "||";
     const WORD* translation = static_cast<const WORD*>(value);
     char key[16];
     wsprintfA(key, "%04X%04X", translation[0], translation[1]);

@@ -55,15 +55,15 @@ int QuietInstall(InstallState& state, const SetupIo& io)
     ReadContact(state);
     const SetupSettings& s = state.settings;
     if (!s.progLink.empty() && s.noUninstall == 0)
-        WriteUninstallEntry(state, io, s.progLink, state.titel + "  " + state.version, state.author, s.web,
-                            state.email, state.installDir + state.progExe, state.installDir + "uninstall.exe");
+        WriteUninstallEntry(state, io, s.progLink, state.titel + "  " + state.version, state.author, s.web, state.email,
+                            state.installDir + state.progExe, state.installDir + "uninstall.exe");
 
     if (s.desktop != 0) {
         const std::string desktop = io.specialFolder(io.context, kFolderDesktop);
         if (!desktop.empty()) {
             state.desktopLink = AddBackslash(desktop) + s.progLink + ".lnk";
-            io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "",
-                              1, "", 0, "|", 0);
+            io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1,
+                              "", 0, "|", 0);
         }
     }
     if (s.startMenu != 0) CreateStartMenuEntries(state, io, s.startMenuFolder);

@@ -8,10 +8,7 @@
 #include "setup_io.h"
 #include "text.h"
 
-std::string ToolKeyPath(const std::string& guid)
-{
-    return "SOFTWARE\\Ambrisk\\" + guid;
-}
+std::string ToolKeyPath(const std::string& guid) { return "SOFTWARE\\Ambrisk\\" + guid; }
 
 std::string ProgramFolderName(const std::string& defaultDir)
 {
@@ -31,10 +28,7 @@ std::string ReadToolValue(const SetupIo& io, const std::string& keyPath, const c
 }
 
 // A flag of group Task: the number kept in 8 bits.
-uint8_t ReadFlag(const char* key)
-{
-    return static_cast<uint8_t>(PrefReadLong(key, 0) & 0xFF);
-}
+uint8_t ReadFlag(const char* key) { return static_cast<uint8_t>(PrefReadLong(key, 0) & 0xFF); }
 
 std::string FirstNonEmpty(const std::string& a, const std::string& b, const std::string& c)
 {

@@ -13,14 +13,14 @@ constexpr uint32_t kToolKeyRoot = 0x80000001u;
 std::string ToolKeyPath(const std::string& guid);
 
 struct SetupSettings {
-    std::string installFolder;     // installation folder proposal
-    std::string programFolderName; // last component of DefaultDir (Settings)
-    std::string startMenuFolder;   // start-menu folder proposal, relative to Programs
-    int32_t desktop = 0;           // desktop flag
-    std::string web;               // Web (Info)
-    std::string noCopyList;        // NoCopyExt
-    std::string progLink;          // ProgLink, default Titel
-    std::string scriptFile;        // ScriptFile
+    std::string installFolder;      // installation folder proposal
+    std::string programFolderName;  // last component of DefaultDir (Settings)
+    std::string startMenuFolder;    // start-menu folder proposal, relative to Programs
+    int32_t desktop = 0;            // desktop flag
+    std::string web;                // Web (Info)
+    std::string noCopyList;         // NoCopyExt
+    std::string progLink;           // ProgLink, default Titel
+    std::string scriptFile;         // ScriptFile
     uint8_t startProg = 0, reboot = 0, noUninstall = 0, startMenu = 0;  // flags of group Task, kept in 8 bits
 };
 

@@ -90,13 +90,16 @@ std::string UninstallEntryName(const std::string& guid, const std::string& linkN
 
 int WriteUninstallEntry(const InstallState& state, const SetupIo& io, const std::string& linkName,
                         const std::string& displayName, const std::string& publisher, const std::string& web,
-                        const std::string& contact, const std::string& displayIcon,
-                        const std::string& uninstallCommand)
+                        const std::string& contact, const std::string& displayIcon, const std::string& uninstallCommand)
 {
     const std::string key = std::string(kUninstallParent) + UninstallEntryName(state.guid, linkName);
     const std::pair<const char*, std::string> values[] = {
-        {"DisplayName", displayName}, {"DisplayIcon", displayIcon}, {"Publisher", publisher},
-        {"URLInfoAbout", web},        {"HelpLink", web},            {"Contact", contact},
+        {"DisplayName", displayName},
+        {"DisplayIcon", displayIcon},
+        {"Publisher", publisher},
+        {"URLInfoAbout", web},
+        {"HelpLink", web},
+        {"Contact", contact},
         {"UninstallString", "\"" + uninstallCommand + "\""},
     };
     for (const auto& v : values) io.regWriteString(io.context, kUninstallRoot, key, v.first, v.second);

@@ -15,8 +15,8 @@ constexpr const char* kUninstallParent = "Software\\Microsoft\\Windows\\CurrentV
 // iconPath "|" = the target; iconIndex -1 = 0. 1 when the link object and its
 // file interface were had (the save was asked for), else 0. Windows only.
 int CreateShortcut(const std::string& target, const std::string& linkPath, const std::string& workingFolder,
-                   const std::string& arguments, int32_t showState, const std::string& description,
-                   int32_t hotkey, const std::string& iconPath, int32_t iconIndex);
+                   const std::string& arguments, int32_t showState, const std::string& description, int32_t hotkey,
+                   const std::string& iconPath, int32_t iconIndex);
 
 // The start-menu folder below the user's Programs menu for a folder text
 // relative to it: "" and "\" (and any text of separators only) mean the

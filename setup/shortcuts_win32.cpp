@@ -39,8 +39,8 @@ std::wstring Wide(const std::string& text)
 }  // namespace
 
 int CreateShortcut(const std::string& target, const std::string& linkPath, const std::string& workingFolder,
-                   const std::string& arguments, int32_t showState, const std::string& description,
-                   int32_t hotkey, const std::string& iconPath, int32_t iconIndex)
+                   const std::string& arguments, int32_t showState, const std::string& description, int32_t hotkey,
+                   const std::string& iconPath, int32_t iconIndex)
 {
     const std::string icon = iconPath == "|" ? target : iconPath;
     if (iconIndex == -1) iconIndex = 0;

@@ -112,8 +112,7 @@ void SetSetupTextDefaults(SetupTexts& texts, const std::string& titel, const std
     for (int slot : {13, 30}) texts.slot[slot] = TextReplaceChar(texts.slot[slot], '|', '\n');
 }
 
-int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel,
-                   const std::string& version)
+int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel, const std::string& version)
 {
     SetupTexts defaults;
     SetSetupTextDefaults(defaults, titel, version);
@@ -133,15 +132,9 @@ int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string
     return 1;
 }
 
-int CountListItems(const std::string& list)
-{
-    return static_cast<int>(TextCountChar(list, '|'));
-}
+int CountListItems(const std::string& list) { return static_cast<int>(TextCountChar(list, '|')); }
 
-std::string LanguageEntryFile(const std::string& list, int n)
-{
-    return TextField(TextField(list, n, '|'), 1, '#');
-}
+std::string LanguageEntryFile(const std::string& list, int n) { return TextField(TextField(list, n, '|'), 1, '#'); }
 
 std::string MatchLanguage(SetupTexts& texts, const std::string& list, unsigned languageId)
 {

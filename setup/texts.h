@@ -18,8 +18,7 @@ void SetSetupTextDefaults(SetupTexts& texts, const std::string& titel, const std
 
 // Fills every slot from the language file at path (defaults for what is
 // missing). Returns 1.
-int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel,
-                   const std::string& version);
+int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel, const std::string& version);
 
 // Number of entries of a "|"-closed list (the number of "|").
 int CountListItems(const std::string& list);

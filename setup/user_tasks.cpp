@@ -226,8 +226,7 @@ bool IsFullPath(const std::string& path)
 {
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
     const char d = path.empty() ? 0 : path[0];
-    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' &&
-           path[2] == '\\';
+    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' && path[2] == '\\';
 }
 
 bool IsTaskRootKey(uint32_t root) { return root >= 0x80000000u && root <= 0x80000003u; }
@@ -241,8 +240,7 @@ int IniFileEditable(const std::string& bytes)
     return bytes.find('\0') == std::string::npos ? 1 : 0;
 }
 
-int WriteIniEntry(const std::string& file, const std::string& group, const std::string& key,
-                  const std::string& value)
+int WriteIniEntry(const std::string& file, const std::string& group, const std::string& key, const std::string& value)
 {
     PrefClose();
     if (SysFile f = SysFileOpen(file, SysOpen::Read)) {
@@ -273,17 +271,34 @@ void RunUserTask(InstallState& state, const SetupIo& io, const std::string& task
     TaskRun t{state, io, task, std::string(), std::string(), 0};
     const int8_t type = TaskByte(Field(t, 1));
     switch (type) {
-    case kTaskDesktopLink:
-    case kTaskStartupLink: FileLink(t, type); break;
-    case kTaskStartMenuLink: StartMenuLink(t); break;
-    case kTaskDesktopWebLink:
-    case kTaskStartMenuWebLink: WebLink(t, type); break;
-    case kTaskFileCopy: FileCopy(t); break;
-    case kTaskRegistryString: RegistryString(t); break;
-    case kTaskIniEntry: IniEntry(t); break;
-    case kTaskLibrary: Library(t); break;
-    case kTaskAssociation: Association(t); break;
-    default: break;  // 7 and every other type: nothing
+        case kTaskDesktopLink:
+        case kTaskStartupLink:
+            FileLink(t, type);
+            break;
+        case kTaskStartMenuLink:
+            StartMenuLink(t);
+            break;
+        case kTaskDesktopWebLink:
+        case kTaskStartMenuWebLink:
+            WebLink(t, type);
+            break;
+        case kTaskFileCopy:
+            FileCopy(t);
+            break;
+        case kTaskRegistryString:
+            RegistryString(t);
+            break;
+        case kTaskIniEntry:
+            IniEntry(t);
+            break;
+        case kTaskLibrary:
+            Library(t);
+            break;
+        case kTaskAssociation:
+            Association(t);
+            break;
+        default:
+            break;  // 7 and every other type: nothing
     }
 }
 

@@ -28,8 +28,7 @@ int IniFileEditable(const std::string& bytes);
 // preference module, creating the file when it is missing. An existing file
 // that IniFileEditable refuses is left untouched (0). 1 when written. The
 // preference module's open file is closed. For the real SetupIo table.
-int WriteIniEntry(const std::string& file, const std::string& group, const std::string& key,
-                  const std::string& value);
+int WriteIniEntry(const std::string& file, const std::string& group, const std::string& key, const std::string& value);
 
 // Writes the registry rows of a file association in the layout that the
 // Windows version test chooses. 0.

@@ -49,41 +49,41 @@ void WizardPageForward(WizardPages& p)
 {
     p.page = static_cast<int8_t>(p.page + 1);
     switch (p.page) {
-    case 2:
-        Show(p, {26, 30}, false);
-        Show(p, {1, 5}, true);
-        if (p.licence) {
-            Show(p, {12}, true);
-            p.nextEnabled = p.accepted;
-            Header(p, 18, 19);
-        } else {
-            p.page = 3;
+        case 2:
+            Show(p, {26, 30}, false);
+            Show(p, {1, 5}, true);
+            if (p.licence) {
+                Show(p, {12}, true);
+                p.nextEnabled = p.accepted;
+                Header(p, 18, 19);
+            } else {
+                p.page = 3;
+                Show(p, {16}, true);
+                Header(p, 22, 23);
+            }
+            break;
+        case 3:
+            Show(p, {12}, false);
             Show(p, {16}, true);
             Header(p, 22, 23);
-        }
-        break;
-    case 3:
-        Show(p, {12}, false);
-        Show(p, {16}, true);
-        Header(p, 22, 23);
-        break;
-    case 4:
-        Show(p, {16}, false);
-        if (p.readme) {
-            Show(p, {10}, true);
-            Header(p, 28, 29);
-        } else {
-            p.page = 5;
+            break;
+        case 4:
+            Show(p, {16}, false);
+            if (p.readme) {
+                Show(p, {10}, true);
+                Header(p, 28, 29);
+            } else {
+                p.page = 5;
+                ShowInstallPage(p);
+            }
+            break;
+        case 5:
+            Show(p, {10}, false);
             ShowInstallPage(p);
-        }
-        break;
-    case 5:
-        Show(p, {10}, false);
-        ShowInstallPage(p);
-        break;
-    default:
-        p.page = 5;
-        break;
+            break;
+        default:
+            p.page = 5;
+            break;
     }
 }
 
@@ -91,40 +91,40 @@ void WizardPageBack(WizardPages& p)
 {
     p.page = static_cast<int8_t>(p.page - 1);
     switch (p.page) {
-    case 1:
-        Show(p, {12}, false);
-        ShowWelcomePage(p);
-        p.nextEnabled = true;
-        break;
-    case 2:
-        Show(p, {16}, false);
-        if (p.licence) {
-            Show(p, {12}, true);
-            Header(p, 18, 19);
-        } else {
-            p.page = 1;
+        case 1:
+            Show(p, {12}, false);
             ShowWelcomePage(p);
-        }
-        break;
-    case 3:
-        Show(p, {10}, false);
-        Show(p, {16}, true);
-        Header(p, 22, 23);
-        break;
-    case 4:
-        Show(p, {31, 30, 8}, false);
-        Show(p, {6, 7, 1}, true);
-        if (p.readme) {
-            Show(p, {10}, true);
-        } else {
-            p.page = 3;
+            p.nextEnabled = true;
+            break;
+        case 2:
+            Show(p, {16}, false);
+            if (p.licence) {
+                Show(p, {12}, true);
+                Header(p, 18, 19);
+            } else {
+                p.page = 1;
+                ShowWelcomePage(p);
+            }
+            break;
+        case 3:
+            Show(p, {10}, false);
             Show(p, {16}, true);
             Header(p, 22, 23);
-        }
-        break;
-    default:
-        p.page = 1;
-        break;
+            break;
+        case 4:
+            Show(p, {31, 30, 8}, false);
+            Show(p, {6, 7, 1}, true);
+            if (p.readme) {
+                Show(p, {10}, true);
+            } else {
+                p.page = 3;
+                Show(p, {16}, true);
+                Header(p, 22, 23);
+            }
+            break;
+        default:
+            p.page = 1;
+            break;
     }
 }
 
@@ -159,10 +159,7 @@ bool PathEndsWithComponent(const std::string& path, const std::string& name)
 }
 
 namespace {
-std::string JoinFolder(const std::string& folder, const std::string& name)
-{
-    return AddBackslash(folder) + name;
-}
+std::string JoinFolder(const std::string& folder, const std::string& name) { return AddBackslash(folder) + name; }
 }  // namespace
 
 std::string InstallFolderRule(const std::string& field, const std::string& programFolderName)
@@ -202,8 +199,8 @@ int ListContains(const std::string& text, const std::vector<std::string>& list)
     return std::find(list.begin(), list.end(), text) != list.end() ? 1 : 0;
 }
 
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base,
-                FolderLister lister, void* context, int depth)
+int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base, FolderLister lister,
+                void* context, int depth)
 {
     if (depth >= kMaxScanDepth) return 0;
     const std::string f = AddBackslash(folder);
@@ -342,8 +339,7 @@ int64_t RowBytes(int64_t width, unsigned bpp) { return (width * bpp + 31) / 32 *
 // A bitmap header at start inside bytes whose pixel data must lie in
 // [dataStart, end): the header's own checks. For icons the height counts the
 // mask too (iconHeight set).
-bool CheckInfoHeader(const std::string& b, std::size_t start, std::size_t end, std::size_t dataStart,
-                     bool icon)
+bool CheckInfoHeader(const std::string& b, std::size_t start, std::size_t end, std::size_t dataStart, bool icon)
 {
     if (end < start + 4 || end > b.size()) return false;
     const uint32_t size = U32(b, start);

@@ -13,11 +13,11 @@ constexpr int kPageControls[] = {1, 5, 6, 7, 8, 9, 10, 12, 16, 26, 30, 31};
 constexpr int kWizardControlCount = 40;  // control numbers run below this
 
 struct WizardPages {
-    int8_t page = 1;              // 1 welcome .. 5 install
-    bool licence = false;         // the licence editor holds text
-    bool readme = false;          // the information editor holds text
-    bool accepted = false;        // option 14 (accept) is selected
-    bool nextEnabled = true;      // button 6
+    int8_t page = 1;                        // 1 welcome .. 5 install
+    bool licence = false;                   // the licence editor holds text
+    bool readme = false;                    // the information editor holds text
+    bool accepted = false;                  // option 14 (accept) is selected
+    bool nextEnabled = true;                // button 6
     int titleSlot = 18, subtitleSlot = 19;  // header texts (text-table slots)
     bool visible[kWizardControlCount] = {};
 };
@@ -65,8 +65,8 @@ constexpr int kMaxScanDepth = 24;
 
 // Adds the paths, relative to base, of every folder below folder to list
 // (the deeper ones first, each path once). Returns 0.
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base,
-                FolderLister lister, void* context, int depth = 0);
+int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base, FolderLister lister,
+                void* context, int depth = 0);
 
 // Sorts start-menu paths component by component: components compared
 // byte-wise with A-Z taken as a-z (the exact bytes break ties), a folder

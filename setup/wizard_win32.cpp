@@ -45,8 +45,8 @@ struct WizardWindowState {
     HWND window = nullptr;
     HWND controls[kWizardControlCount] = {};
     HFONT fonts[kFontCount] = {};
-    HBITMAP splash = nullptr;   // image 2
-    HICON header = nullptr;     // image 1
+    HBITMAP splash = nullptr;  // image 2
+    HICON header = nullptr;    // image 1
     HBRUSH white = nullptr;
     HMODULE richEdit = nullptr;
     const char* richEditClass = "RichEdit20A";
@@ -101,35 +101,35 @@ LRESULT CALLBACK WizardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return r ? r : DefWindowProcA(hwnd, msg, wp, lp);
     }
     switch (msg) {
-    // Events are handled by the loop once the message that caused them is
-    // done; the posted empty message wakes the loop when they came with a
-    // sent message (which GetMessage handles without returning).
-    case WM_COMMAND:
-        w.events.push_back({kEventControl, LOWORD(wp), HIWORD(wp)});
-        PostMessageA(hwnd, WM_NULL, 0, 0);
-        return 0;
-    case WM_CLOSE:
-        w.events.push_back({kEventClose, 1, 0});
-        PostMessageA(hwnd, WM_NULL, 0, 0);
-        return 0;
-    case WM_SETCURSOR: {
-        const bool overLink = reinterpret_cast<HWND>(wp) == Control(4) && Control(4);
-        if (overLink != w.linkHover) {
-            w.linkHover = overLink;
-            if (overLink)
-                SkinSetColors(Control(4), kLinkHover, static_cast<long>(GetSysColor(COLOR_BTNFACE)));
-            else
-                SkinClearColors(Control(4));
-            InvalidateRect(Control(4), nullptr, TRUE);
+        // Events are handled by the loop once the message that caused them is
+        // done; the posted empty message wakes the loop when they came with a
+        // sent message (which GetMessage handles without returning).
+        case WM_COMMAND:
+            w.events.push_back({kEventControl, LOWORD(wp), HIWORD(wp)});
+            PostMessageA(hwnd, WM_NULL, 0, 0);
+            return 0;
+        case WM_CLOSE:
+            w.events.push_back({kEventClose, 1, 0});
+            PostMessageA(hwnd, WM_NULL, 0, 0);
+            return 0;
+        case WM_SETCURSOR: {
+            const bool overLink = reinterpret_cast<HWND>(wp) == Control(4) && Control(4);
+            if (overLink != w.linkHover) {
+                w.linkHover = overLink;
+                if (overLink)
+                    SkinSetColors(Control(4), kLinkHover, static_cast<long>(GetSysColor(COLOR_BTNFACE)));
+                else
+                    SkinClearColors(Control(4));
+                InvalidateRect(Control(4), nullptr, TRUE);
+            }
+            if (overLink) {
+                SetCursor(LoadCursor(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
         }
-        if (overLink) {
-            SetCursor(LoadCursor(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -199,15 +199,30 @@ bool RegisterClasses()
 
 // ---- The control table ----------------------------------------------------------
 
-enum ControlKind { kPanelWhite, kPanelPage, kText, kTextCentred, kImage, kIcon, kRich, kRadioFirst, kRadio,
-                   kField, kButton, kCheck, kList, kProgress, kLink };
+enum ControlKind {
+    kPanelWhite,
+    kPanelPage,
+    kText,
+    kTextCentred,
+    kImage,
+    kIcon,
+    kRich,
+    kRadioFirst,
+    kRadio,
+    kField,
+    kButton,
+    kCheck,
+    kList,
+    kProgress,
+    kLink
+};
 
 struct ControlSpec {
     int id;
     ControlKind kind;
     int parent;  // 0 = the window
     int x, y, w, h;
-    int font;    // 0 = the system's dialog font
+    int font;  // 0 = the system's dialog font
 };
 
 const ControlSpec kControls[] = {
@@ -255,28 +270,51 @@ constexpr int kHiddenAtStart[] = {1, 10, 12, 16, 31, 36, 5, 8, 37, 9};
 std::string ControlText(int id)
 {
     switch (id) {
-    case 27: return T(13);
-    case 28: return T(14) + "\n\n" + T(15) + "\n\n" + T(16);
-    case 29: return T(17);
-    case 17: return T(18);
-    case 2: return T(19);
-    case 14: return T(20);
-    case 15: return T(21);
-    case 18: return T(24);
-    case 20: case 23: return T(65);
-    case 21: return T(25);
-    case 24: return T(26);
-    case 25: return T(27);
-    case 32: return T(30);
-    case 33: return T(32);
-    case 34: return T(33);
-    case 36: return T(34);
-    case 5: return "< " + T(62);
-    case 6: return T(61) + " >";
-    case 8: return T(66);
-    case 7: return T(64);
-    case 9: return T(67);
-    default: return "";
+        case 27:
+            return T(13);
+        case 28:
+            return T(14) + "\n\n" + T(15) + "\n\n" + T(16);
+        case 29:
+            return T(17);
+        case 17:
+            return T(18);
+        case 2:
+            return T(19);
+        case 14:
+            return T(20);
+        case 15:
+            return T(21);
+        case 18:
+            return T(24);
+        case 20:
+        case 23:
+            return T(65);
+        case 21:
+            return T(25);
+        case 24:
+            return T(26);
+        case 25:
+            return T(27);
+        case 32:
+            return T(30);
+        case 33:
+            return T(32);
+        case 34:
+            return T(33);
+        case 36:
+            return T(34);
+        case 5:
+            return "< " + T(62);
+        case 6:
+            return T(61) + " >";
+        case 8:
+            return T(66);
+        case 7:
+            return T(64);
+        case 9:
+            return T(67);
+        default:
+            return "";
     }
 }
 
@@ -286,29 +324,63 @@ HWND CreateControl(const ControlSpec& c, HWND parent)
     const char* cls = "Static";
     DWORD style = child, ex = 0;
     switch (c.kind) {
-    case kPanelWhite: cls = kWhitePanelClass; ex = WS_EX_CONTROLPARENT; break;
-    case kPanelPage: cls = kPagePanelClass; ex = WS_EX_CONTROLPARENT | WS_EX_STATICEDGE; break;
-    case kText: style |= SS_LEFT; break;
-    case kTextCentred: style |= SS_CENTER; break;
-    case kImage: style |= SS_BITMAP | SS_CENTERIMAGE; break;
-    case kIcon: style |= SS_ICON | SS_CENTERIMAGE; break;
-    case kRich:
-        cls = Wizard().richEditClass;
-        style |= ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-    case kRadioFirst: cls = "Button"; style |= BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP; break;
-    case kRadio: cls = "Button"; style |= BS_AUTORADIOBUTTON; break;
-    case kField: cls = "Edit"; style |= ES_AUTOHSCROLL | WS_TABSTOP; ex = WS_EX_CLIENTEDGE; break;
-    case kButton: cls = "Button"; style |= BS_PUSHBUTTON | WS_TABSTOP; break;
-    case kCheck: cls = "Button"; style |= BS_AUTOCHECKBOX | WS_TABSTOP; break;
-    case kList:
-        cls = "ListBox";
-        style |= WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
-        ex = WS_EX_CLIENTEDGE;
-        break;
-    case kProgress: cls = PROGRESS_CLASSA; break;
-    case kLink: style |= SS_LEFT | SS_NOTIFY; break;
+        case kPanelWhite:
+            cls = kWhitePanelClass;
+            ex = WS_EX_CONTROLPARENT;
+            break;
+        case kPanelPage:
+            cls = kPagePanelClass;
+            ex = WS_EX_CONTROLPARENT | WS_EX_STATICEDGE;
+            break;
+        case kText:
+            style |= SS_LEFT;
+            break;
+        case kTextCentred:
+            style |= SS_CENTER;
+            break;
+        case kImage:
+            style |= SS_BITMAP | SS_CENTERIMAGE;
+            break;
+        case kIcon:
+            style |= SS_ICON | SS_CENTERIMAGE;
+            break;
+        case kRich:
+            cls = Wizard().richEditClass;
+            style |= ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP;
+            ex = WS_EX_CLIENTEDGE;
+            break;
+        case kRadioFirst:
+            cls = "Button";
+            style |= BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
+            break;
+        case kRadio:
+            cls = "Button";
+            style |= BS_AUTORADIOBUTTON;
+            break;
+        case kField:
+            cls = "Edit";
+            style |= ES_AUTOHSCROLL | WS_TABSTOP;
+            ex = WS_EX_CLIENTEDGE;
+            break;
+        case kButton:
+            cls = "Button";
+            style |= BS_PUSHBUTTON | WS_TABSTOP;
+            break;
+        case kCheck:
+            cls = "Button";
+            style |= BS_AUTOCHECKBOX | WS_TABSTOP;
+            break;
+        case kList:
+            cls = "ListBox";
+            style |= WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
+            ex = WS_EX_CLIENTEDGE;
+            break;
+        case kProgress:
+            cls = PROGRESS_CLASSA;
+            break;
+        case kLink:
+            style |= SS_LEFT | SS_NOTIFY;
+            break;
     }
     const std::string text = ControlText(c.id);
     HWND h = CreateWindowExA(ex, cls, text.c_str(), style, c.x, c.y, c.w, c.h, parent,
@@ -527,82 +599,82 @@ void HandleEvent(const WizardEvent& e)
     }
     const bool clicked = e.code == BN_CLICKED;
     switch (e.control) {
-    case 14:
-        if (clicked) {
-            w.pages.accepted = w.pages.nextEnabled = true;
-            EnableWindow(Control(6), TRUE);
-        }
-        break;
-    case 15:
-        if (clicked) {
-            w.pages.accepted = w.pages.nextEnabled = false;
-            EnableWindow(Control(6), FALSE);
-        }
-        break;
-    case 19:
-        if (e.code == EN_KILLFOCUS) {
-            const std::string field = WindowText(Control(19));
-            const std::string next = InstallFolderRule(field, s.settings.programFolderName);
-            if (next != field) SetText(19, next);
-        }
-        break;
-    case 20:
-        if (clicked) {
-            const std::string p = InstallFolderChangeRule(BrowseForFolder(T(38), s.settings.installFolder),
-                                                          s.settings.programFolderName);
-            if (!p.empty()) SetText(19, p);
-        }
-        break;
-    case 22:
-        if (e.code == EN_KILLFOCUS) {
-            const std::string field = WindowText(Control(22));
-            const std::string next = StartMenuFolderRule(field, s.settings.startMenuFolder);
-            if (next != field) SetText(22, next);
-        }
-        break;
-    case 23:
-        if (clicked) {
-            const std::string c = StartMenuChangeRule(ChooseStartMenuFolder(), s.settings.startMenuFolder);
-            if (!c.empty()) SetText(22, c);
-            w.events.clear();  // what came while the chooser was open is ignored
-        }
-        break;
-    case 24:
-        if (clicked) {
-            const BOOL enable = Checked(24) ? FALSE : TRUE;
-            EnableWindow(Control(22), enable);
-            EnableWindow(Control(23), enable);
-        }
-        break;
-    case 4:
-        if (e.code == STN_CLICKED)
-            w.io->startProgram(w.io->context, "RunDll32.exe",
-                               "Url.dll,FileProtocolHandler " + WindowText(Control(4)), "", kProgramNoWait,
-                               nullptr);
-        break;
-    case 6:
-        if (clicked) {
-            WizardPageForward(w.pages);
-            ApplyPages();
-        }
-        break;
-    case 5:
-        if (clicked) {
-            WizardPageBack(w.pages);
-            ApplyPages();
-        }
-        break;
-    case 7:
-        if (clicked) Cancel();
-        break;
-    case 8:
-        if (clicked) Install();
-        break;
-    case 9:
-        if (clicked) Finish();
-        break;
-    default:
-        break;
+        case 14:
+            if (clicked) {
+                w.pages.accepted = w.pages.nextEnabled = true;
+                EnableWindow(Control(6), TRUE);
+            }
+            break;
+        case 15:
+            if (clicked) {
+                w.pages.accepted = w.pages.nextEnabled = false;
+                EnableWindow(Control(6), FALSE);
+            }
+            break;
+        case 19:
+            if (e.code == EN_KILLFOCUS) {
+                const std::string field = WindowText(Control(19));
+                const std::string next = InstallFolderRule(field, s.settings.programFolderName);
+                if (next != field) SetText(19, next);
+            }
+            break;
+        case 20:
+            if (clicked) {
+                const std::string p = InstallFolderChangeRule(BrowseForFolder(T(38), s.settings.installFolder),
+                                                              s.settings.programFolderName);
+                if (!p.empty()) SetText(19, p);
+            }
+            break;
+        case 22:
+            if (e.code == EN_KILLFOCUS) {
+                const std::string field = WindowText(Control(22));
+                const std::string next = StartMenuFolderRule(field, s.settings.startMenuFolder);
+                if (next != field) SetText(22, next);
+            }
+            break;
+        case 23:
+            if (clicked) {
+                const std::string c = StartMenuChangeRule(ChooseStartMenuFolder(), s.settings.startMenuFolder);
+                if (!c.empty()) SetText(22, c);
+                w.events.clear();  // what came while the chooser was open is ignored
+            }
+            break;
+        case 24:
+            if (clicked) {
+                const BOOL enable = Checked(24) ? FALSE : TRUE;
+                EnableWindow(Control(22), enable);
+                EnableWindow(Control(23), enable);
+            }
+            break;
+        case 4:
+            if (e.code == STN_CLICKED)
+                w.io->startProgram(w.io->context, "RunDll32.exe",
+                                   "Url.dll,FileProtocolHandler " + WindowText(Control(4)), "", kProgramNoWait,
+                                   nullptr);
+            break;
+        case 6:
+            if (clicked) {
+                WizardPageForward(w.pages);
+                ApplyPages();
+            }
+            break;
+        case 5:
+            if (clicked) {
+                WizardPageBack(w.pages);
+                ApplyPages();
+            }
+            break;
+        case 7:
+            if (clicked) Cancel();
+            break;
+        case 8:
+            if (clicked) Install();
+            break;
+        case 9:
+            if (clicked) Finish();
+            break;
+        default:
+            break;
     }
 }
 
@@ -744,9 +816,9 @@ int LoadTextFile(int control, const std::string& path)
     // The control's own limit (32,767 characters) would cut long texts.
     SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
     const std::size_t dot = path.rfind('.');
-    const bool rtf = dot != std::string::npos && path.find('\\', dot) == std::string::npos &&
-                     CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str() + dot + 1, -1, "RTF", -1) ==
-                         CSTR_EQUAL;
+    const bool rtf =
+        dot != std::string::npos && path.find('\\', dot) == std::string::npos &&
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str() + dot + 1, -1, "RTF", -1) == CSTR_EQUAL;
     EDITSTREAM stream = {};
     stream.dwCookie = reinterpret_cast<DWORD_PTR>(f);
     stream.pfnCallback = StreamInCallback;
@@ -771,10 +843,12 @@ HWND OpenWizardWindow(const std::string& title)
         const char* face;
         int points;
         bool bold;
-    } fonts[] = {{"Arial", 8, false}, {"Arial", 8, true}, {"Arial", 9, false},
+    } fonts[] = {{"Arial", 8, false}, {"Arial", 8, true},  {"Arial", 9, false},
                  {"Arial", 9, true},  {"Arial", 12, true}, {"MS Sans Serif", 8, true}};
     for (int i = 0; i < 6; ++i) w.fonts[i + 1] = MakeFont(fonts[i].face, fonts[i].points, fonts[i].bold);
-    if (!w.header) w.header = static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
+    if (!w.header)
+        w.header =
+            static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
 
     const DWORD style = WS_OVERLAPPED | WS_CAPTION;
     RECT r = {0, 0, 480, 335};
@@ -782,8 +856,8 @@ HWND OpenWizardWindow(const std::string& title)
     const int width = r.right - r.left, height = r.bottom - r.top;
     const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::string caption = " " + title;
-    w.window = CreateWindowExA(WS_EX_CONTROLPARENT, kWizardClass, caption.c_str(), style, x, y, width, height,
-                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    w.window = CreateWindowExA(WS_EX_CONTROLPARENT, kWizardClass, caption.c_str(), style, x, y, width, height, nullptr,
+                               nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!w.window) {
         FreeWindowResources();
         return nullptr;
@@ -844,12 +918,13 @@ HWND OpenFolderWindow()
     HWND chooser = CreateWindowExA(0, kChooserClass, caption.c_str(), style, x, y, width, height, w.window, nullptr,
                                    GetModuleHandleA(nullptr), nullptr);
     if (!chooser) return nullptr;
-    HWND tree = CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
-                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS |
-                                    TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-                                10, 10, 200, 260, chooser, reinterpret_cast<HMENU>(38), GetModuleHandleA(nullptr), nullptr);
-    HWND button = CreateWindowExA(0, "Button", T(63).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 75,
-                                  276, 70, 20, chooser, reinterpret_cast<HMENU>(39), GetModuleHandleA(nullptr), nullptr);
+    HWND tree = CreateWindowExA(
+        WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 10,
+        10, 200, 260, chooser, reinterpret_cast<HMENU>(38), GetModuleHandleA(nullptr), nullptr);
+    HWND button =
+        CreateWindowExA(0, "Button", T(63).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 75, 276, 70, 20,
+                        chooser, reinterpret_cast<HMENU>(39), GetModuleHandleA(nullptr), nullptr);
     if (!tree || !button) {
         DestroyWindow(chooser);
         return nullptr;
@@ -923,7 +998,8 @@ std::string ChooseStartMenuFolder()
         ins.hInsertAfter = TVI_LAST;
         ins.item.mask = TVIF_TEXT;
         ins.item.pszText = const_cast<char*>(e.text.c_str());
-        HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
+        HTREEITEM item =
+            reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
         lastAtLevel.resize(level);
         lastAtLevel.push_back(item);
         handles.push_back(item);

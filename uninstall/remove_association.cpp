@@ -31,24 +31,31 @@ void RemoveAssociation(const SetupIo& io, const std::string& extension, const st
     const bool ownsFileType =
         io.regReadString(io.context, kRootClassesRoot, "." + extension, "") == extension + "_auto_file";
     const bool ownsApplication = CommandStartsApp(
-        io.regReadString(io.context, kRootLocalMachine, "Software\\Classes\\" + appName + "\\shell\\open\\command",
-                         ""),
+        io.regReadString(io.context, kRootLocalMachine, "Software\\Classes\\" + appName + "\\shell\\open\\command", ""),
         appName);
     for (const AssocEntry& e : AssociationRemovals(applications, extension, appName)) {
         if (e.removeValue) {
             const std::string now = io.regReadString(io.context, e.root, e.key, e.valueName);
             bool owned = false;
             switch (e.data) {
-            case AssocData::OpenCommand: owned = CommandStartsApp(now, appName); break;
-            case AssocData::FileType: owned = now == extension + "_auto_file"; break;
-            case AssocData::Application: owned = SameText(now, appName); break;
-            case AssocData::Description:
-            case AssocData::Icon: owned = applications ? ownsFileType : ownsApplication; break;
-            case AssocData::None: break;
+                case AssocData::OpenCommand:
+                    owned = CommandStartsApp(now, appName);
+                    break;
+                case AssocData::FileType:
+                    owned = now == extension + "_auto_file";
+                    break;
+                case AssocData::Application:
+                    owned = SameText(now, appName);
+                    break;
+                case AssocData::Description:
+                case AssocData::Icon:
+                    owned = applications ? ownsFileType : ownsApplication;
+                    break;
+                case AssocData::None:
+                    break;
             }
             if (owned) io.regRemoveValue(io.context, e.root, e.key, e.valueName);
         }
         RemoveKeyWhenEmpty(io, e.root, e.key);
     }
 }
-

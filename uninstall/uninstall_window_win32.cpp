@@ -46,8 +46,8 @@ HFONT MakeFont(const char* face, int points, bool bold)
     return f;
 }
 
-HWND AddControl(HWND parent, const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w,
-                int h, HFONT font = nullptr, DWORD exStyle = 0)
+HWND AddControl(HWND parent, const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w, int h,
+                HFONT font = nullptr, DWORD exStyle = 0)
 {
     HWND c = CreateWindowExA(exStyle, cls, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
@@ -111,20 +111,27 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     UninstallProgram& p = Program();
     switch (msg) {
-    case WM_CLOSE:
-        return 0;  // no close box: a close request does nothing
-    case WM_COMMAND:
-        if (HIWORD(wp) != BN_CLICKED || p.running || p.state.quit) return 0;
-        switch (LOWORD(wp)) {
-        case kCtlOk: OnOk(); break;
-        case kCtlCancel: p.state.quit = 1; break;
-        case kCtlReady: UninstallReady(p.state, p.io); break;
-        default: return 0;
-        }
-        if (p.state.quit) PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop
-        return 0;
-    default:
-        break;
+        case WM_CLOSE:
+            return 0;  // no close box: a close request does nothing
+        case WM_COMMAND:
+            if (HIWORD(wp) != BN_CLICKED || p.running || p.state.quit) return 0;
+            switch (LOWORD(wp)) {
+                case kCtlOk:
+                    OnOk();
+                    break;
+                case kCtlCancel:
+                    p.state.quit = 1;
+                    break;
+                case kCtlReady:
+                    UninstallReady(p.state, p.io);
+                    break;
+                default:
+                    return 0;
+            }
+            if (p.state.quit) PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -171,8 +178,8 @@ HWND OpenUninstallLoginWindow(LoginWindow& w)
     AddControl(w.window, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL, kCtlUser, 115, 25, 120, 20, nullptr,
                WS_EX_CLIENTEDGE);
     AddControl(w.window, "STATIC", t[16], SS_RIGHT, kCtlPasswordLabel, 20, 62, 90, 15);
-    AddControl(w.window, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kCtlPassword, 115, 60, 120, 20,
-               nullptr, WS_EX_CLIENTEDGE);
+    AddControl(w.window, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kCtlPassword, 115, 60, 120, 20, nullptr,
+               WS_EX_CLIENTEDGE);
     AddControl(w.window, "BUTTON", t[22], WS_TABSTOP | BS_PUSHBUTTON, kCtlLogin, 90, 104, 80, 22,
                MakeFont("System", 10, true));
     AddControl(w.window, "STATIC", "", 0, kCtlFrame, 10, 10, 240, 85, nullptr, WS_EX_STATICEDGE);

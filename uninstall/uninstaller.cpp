@@ -96,8 +96,7 @@ bool IsFullPath(const std::string& path)
 {
     if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
     const char d = path.empty() ? 0 : path[0];
-    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' &&
-           path[2] == '\\';
+    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' && path[2] == '\\';
 }
 
 bool IsPlainRelativePath(const std::string& value)
@@ -238,8 +237,7 @@ void RemoveUninstallEntry(const UninstallState& state, const SetupIo& io, const 
 {
     if (name.empty()) return;
     const std::string key = kUninstallKey + name;
-    if (!IsOwnUninstallCommand(state, io.regReadString(io.context, kRootLocalMachine, key, "UninstallString")))
-        return;
+    if (!IsOwnUninstallCommand(state, io.regReadString(io.context, kRootLocalMachine, key, "UninstallString"))) return;
     Status(io, key);
     for (const char* value : {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "Contact", "UninstallString"})
         io.regRemoveValue(io.context, kRootLocalMachine, key, value);
@@ -328,9 +326,9 @@ void UninstallRun(UninstallState& state, const SetupIo& io)
 
 void UninstallReady(UninstallState& state, const SetupIo& io)
 {
-    for (const std::string& name : {std::string(kRecordFileName), std::string("Uninstall.vbs"),
-                                    std::string("Uninstall.js"), std::string("Uninstall1.exe"),
-                                    std::string("Uninstall2.exe")})
+    for (const std::string& name :
+         {std::string(kRecordFileName), std::string("Uninstall.vbs"), std::string("Uninstall.js"),
+          std::string("Uninstall1.exe"), std::string("Uninstall2.exe")})
         io.deleteFile(io.context, state.folder + name);
     StartSelfDelete(state, io);
     state.quit = 1;

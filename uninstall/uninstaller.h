@@ -41,7 +41,7 @@ struct UninstallState {
     UninstallRecord record;   // read once at start-up
     std::string texts[kUninstallTextSlots];
     int script = 0, noDelAll = 0, loginAdmin = 0;  // the 8-bit flags
-    int deleteAll = 0;        // the delete-all box as the run found it
+    int deleteAll = 0;                             // the delete-all box as the run found it
     int removalResult = 0;
     int quit = 0;
     void* logonToken = nullptr;

@@ -15,14 +15,15 @@ struct AssocRow {
     const char* suffix;
     const char* valueName;
     AssocData data;
-    int writeStep;      // order of writing; 0 = not written
+    int writeStep;  // order of writing; 0 = not written
     bool removeValue;
 };
 
 // Each layout's rows in removal order.
 constexpr AssocRow kRows[] = {
     // Applications layout.
-    {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell\\open\\command", "", AssocData::OpenCommand, 1, true},
+    {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell\\open\\command", "", AssocData::OpenCommand,
+     1, true},
     {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell\\open", "", AssocData::None, 0, false},
     {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell", "", AssocData::None, 0, false},
     {true, kRootClassesRoot, "Applications\\", Part::Application, "", "", AssocData::None, 0, false},
@@ -36,7 +37,8 @@ constexpr AssocRow kRows[] = {
     {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "\\DefaultIcon", "", AssocData::Icon, 3, true},
     {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "\\shell\\open\\command", "",
      AssocData::OpenCommand, 4, true},
-    {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "\\shell\\open", "", AssocData::None, 0, false},
+    {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "\\shell\\open", "", AssocData::None, 0,
+     false},
     {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "\\shell", "", AssocData::None, 0, false},
     {false, kRootLocalMachine, "Software\\Classes\\", Part::Application, "", "", AssocData::Description, 2, true},
 };
@@ -60,10 +62,7 @@ std::string FileNamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-std::string AssociationOpenCommand(const std::string& programPath)
-{
-    return "\"" + programPath + "\" \"%1\"";
-}
+std::string AssociationOpenCommand(const std::string& programPath) { return "\"" + programPath + "\" \"%1\""; }
 
 std::vector<AssocEntry> AssociationWrites(bool applicationsLayout, const std::string& extension,
                                           const std::string& description, const std::string& programPath,
@@ -73,19 +72,31 @@ std::vector<AssocEntry> AssociationWrites(bool applicationsLayout, const std::st
     std::vector<const AssocRow*> rows;
     for (const AssocRow& row : kRows)
         if (row.applications == applicationsLayout && row.writeStep != 0) rows.push_back(&row);
-    std::sort(rows.begin(), rows.end(), [](const AssocRow* a, const AssocRow* b) { return a->writeStep < b->writeStep; });
+    std::sort(rows.begin(), rows.end(),
+              [](const AssocRow* a, const AssocRow* b) { return a->writeStep < b->writeStep; });
 
     std::vector<AssocEntry> out;
     for (const AssocRow* row : rows) {
         if (row->data == AssocData::Icon && iconText.empty()) continue;
         AssocEntry e = EntryOf(*row, extension, app);
         switch (row->data) {
-        case AssocData::OpenCommand: e.text = AssociationOpenCommand(programPath); break;
-        case AssocData::FileType: e.text = extension + "_auto_file"; break;
-        case AssocData::Description: e.text = description.empty() ? app : description; break;
-        case AssocData::Icon: e.text = iconText; break;
-        case AssocData::Application: e.text = app; break;
-        case AssocData::None: break;
+            case AssocData::OpenCommand:
+                e.text = AssociationOpenCommand(programPath);
+                break;
+            case AssocData::FileType:
+                e.text = extension + "_auto_file";
+                break;
+            case AssocData::Description:
+                e.text = description.empty() ? app : description;
+                break;
+            case AssocData::Icon:
+                e.text = iconText;
+                break;
+            case AssocData::Application:
+                e.text = app;
+                break;
+            case AssocData::None:
+                break;
         }
         out.push_back(e);
     }

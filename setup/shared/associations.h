@@ -28,8 +28,8 @@ struct AssocEntry {
     std::string key;
     std::string valueName;  // "" = the key's default value
     AssocData data;
-    std::string text;       // the data written (AssociationWrites only)
-    bool removeValue;       // removal: the value first, then the key; else the key alone
+    std::string text;  // the data written (AssociationWrites only)
+    bool removeValue;  // removal: the value first, then the key; else the key alone
 };
 
 // The file-name part of a path: what follows its last "\" or "/" (all of it

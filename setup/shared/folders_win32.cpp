@@ -42,24 +42,24 @@ std::string FindFolder(int code)
 {
     char path[MAX_PATH + 1] = {};
     switch (code) {
-    case kFolderOrvelle:
-        return FolderOfOpenCommand(OrvelleOpenCommand());
-    case kFolderSystem: {
-        UINT n = GetSystemDirectoryA(path, MAX_PATH);
-        return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
-    }
-    case kFolderWindows: {
-        UINT n = GetWindowsDirectoryA(path, MAX_PATH);
-        return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
-    }
-    case kFolderQuickLaunch:
-        return SpecialFolder(CSIDL_APPDATA) + "Microsoft\\Internet Explorer\\Quick Launch\\";
-    case kFolderProgramFiles:
-        return RegReadString(kRootLocalMachine, kCurrentVersionKey, "ProgramFilesDir");
-    case CSIDL_PROGRAM_FILES_COMMON:
-        return RegReadString(kRootLocalMachine, kCurrentVersionKey, "CommonFilesDir");
-    default:
-        return ShellFolder(code);
+        case kFolderOrvelle:
+            return FolderOfOpenCommand(OrvelleOpenCommand());
+        case kFolderSystem: {
+            UINT n = GetSystemDirectoryA(path, MAX_PATH);
+            return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+        }
+        case kFolderWindows: {
+            UINT n = GetWindowsDirectoryA(path, MAX_PATH);
+            return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+        }
+        case kFolderQuickLaunch:
+            return SpecialFolder(CSIDL_APPDATA) + "Microsoft\\Internet Explorer\\Quick Launch\\";
+        case kFolderProgramFiles:
+            return RegReadString(kRootLocalMachine, kCurrentVersionKey, "ProgramFilesDir");
+        case CSIDL_PROGRAM_FILES_COMMON:
+            return RegReadString(kRootLocalMachine, kCurrentVersionKey, "CommonFilesDir");
+        default:
+            return ShellFolder(code);
     }
 }
 

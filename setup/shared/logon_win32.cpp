@@ -23,8 +23,8 @@ void Wipe(std::string& text)
 void* RealLogon(const std::string& user, const std::string& domain, const std::string& password)
 {
     HANDLE token = nullptr;
-    if (!LogonUserA(user.c_str(), domain.c_str(), password.c_str(), LOGON32_LOGON_INTERACTIVE,
-                    LOGON32_PROVIDER_DEFAULT, &token))
+    if (!LogonUserA(user.c_str(), domain.c_str(), password.c_str(), LOGON32_LOGON_INTERACTIVE, LOGON32_PROVIDER_DEFAULT,
+                    &token))
         return nullptr;
     ImpersonateLoggedOnUser(token);
     return token;
@@ -48,22 +48,22 @@ LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     auto* w = reinterpret_cast<LoginWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     switch (msg) {
-    case WM_NCCREATE:
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
-        break;
-    case WM_CLOSE:
-        if (w) w->closeRequested = true;
-        PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the request came as a sent message
-        return 0;
-    case WM_COMMAND:
-        if (w && LOWORD(wp) == kLoginButton && HIWORD(wp) == BN_CLICKED) {
-            w->loginPressed = true;
-            PostMessageA(hwnd, WM_NULL, 0, 0);
-        }
-        return 0;
-    default:
-        break;
+        case WM_NCCREATE:
+            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
+            break;
+        case WM_CLOSE:
+            if (w) w->closeRequested = true;
+            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the request came as a sent message
+            return 0;
+        case WM_COMMAND:
+            if (w && LOWORD(wp) == kLoginButton && HIWORD(wp) == BN_CLICKED) {
+                w->loginPressed = true;
+                PostMessageA(hwnd, WM_NULL, 0, 0);
+            }
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -106,8 +106,8 @@ bool OpenSetupLoginWindow(LoginWindow& w, const LoginTexts& texts)
     AddControl(w.window, "STATIC", texts.password.c_str(), SS_RIGHT, kPasswordLabel, 20, 62, 90, 15);
     AddControl(w.window, "EDIT", "", WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD, kPasswordField, 115, 60, 120, 20,
                WS_EX_CLIENTEDGE);
-    HWND button = AddControl(w.window, "BUTTON", texts.login.c_str(), WS_TABSTOP | BS_PUSHBUTTON, kLoginButton,
-                             90, 104, 80, 22);
+    HWND button =
+        AddControl(w.window, "BUTTON", texts.login.c_str(), WS_TABSTOP | BS_PUSHBUTTON, kLoginButton, 90, 104, 80, 22);
     HDC dc = GetDC(nullptr);
     int pixels = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(nullptr, dc);

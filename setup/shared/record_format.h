@@ -41,11 +41,10 @@ struct RecordLanguageKey {
 };
 constexpr int kRecordLanguageKeys = 17;
 constexpr RecordLanguageKey kRecordLanguageTable[kRecordLanguageKeys] = {
-    {"Titel", 70, 0},    {"Msg", 71, 0},      {"Version", 72, 0},  {"UninstInfo", 73, 0},
-    {"DelAll", 74, 0},   {"Error", 75, 0},    {"Mutex", 41, 42},   {"Status", 76, 0},
-    {"Logon", 57, 0},    {"User", 58, 0},     {"Password", 59, 0}, {"RQ_Titel", 47, 0},
-    {"RQ_Msg", 48, 0},   {"OK", 77, 0},       {"Cancel", 78, 0},   {"Ready", 79, 0},
-    {"Login", 60, 0},
+    {"Titel", 70, 0},    {"Msg", 71, 0},      {"Version", 72, 0}, {"UninstInfo", 73, 0}, {"DelAll", 74, 0},
+    {"Error", 75, 0},    {"Mutex", 41, 42},   {"Status", 76, 0},  {"Logon", 57, 0},      {"User", 58, 0},
+    {"Password", 59, 0}, {"RQ_Titel", 47, 0}, {"RQ_Msg", 48, 0},  {"OK", 77, 0},         {"Cancel", 78, 0},
+    {"Ready", 79, 0},    {"Login", 60, 0},
 };
 
 // [StartMenu]: the start-menu links, in this order.

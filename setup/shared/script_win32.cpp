@@ -8,26 +8,26 @@
 // members only hold their places in the table. (Outside the unnamed
 // namespace: the compiler must not conclude that no class implements it.)
 struct IScriptControlView : public IDispatch {
-    virtual HRESULT STDMETHODCALLTYPE get_Language(BSTR*) = 0;        // 7
-    virtual HRESULT STDMETHODCALLTYPE put_Language(BSTR) = 0;         // 8
-    virtual HRESULT STDMETHODCALLTYPE get_State(int*) = 0;            // 9
-    virtual HRESULT STDMETHODCALLTYPE put_State(int) = 0;             // 10
-    virtual HRESULT STDMETHODCALLTYPE get_SitehWnd(long*) = 0;        // 11
-    virtual HRESULT STDMETHODCALLTYPE put_SitehWnd(long) = 0;         // 12
-    virtual HRESULT STDMETHODCALLTYPE get_Timeout(long*) = 0;         // 13
-    virtual HRESULT STDMETHODCALLTYPE put_Timeout(long) = 0;          // 14
-    virtual HRESULT STDMETHODCALLTYPE get_AllowUI(VARIANT_BOOL*) = 0; // 15
-    virtual HRESULT STDMETHODCALLTYPE put_AllowUI(VARIANT_BOOL) = 0;  // 16
-    virtual HRESULT STDMETHODCALLTYPE get_UseSafeSubset(VARIANT_BOOL*) = 0;  // 17
-    virtual HRESULT STDMETHODCALLTYPE put_UseSafeSubset(VARIANT_BOOL) = 0;   // 18
-    virtual HRESULT STDMETHODCALLTYPE get_Modules(IDispatch**) = 0;   // 19
-    virtual HRESULT STDMETHODCALLTYPE get_Error(IDispatch**) = 0;     // 20
-    virtual HRESULT STDMETHODCALLTYPE get_CodeObject(IDispatch**) = 0;  // 21
-    virtual HRESULT STDMETHODCALLTYPE get_Procedures(IDispatch**) = 0;  // 22
-    virtual HRESULT STDMETHODCALLTYPE AboutBox() = 0;                 // 23
+    virtual HRESULT STDMETHODCALLTYPE get_Language(BSTR*) = 0;                        // 7
+    virtual HRESULT STDMETHODCALLTYPE put_Language(BSTR) = 0;                         // 8
+    virtual HRESULT STDMETHODCALLTYPE get_State(int*) = 0;                            // 9
+    virtual HRESULT STDMETHODCALLTYPE put_State(int) = 0;                             // 10
+    virtual HRESULT STDMETHODCALLTYPE get_SitehWnd(long*) = 0;                        // 11
+    virtual HRESULT STDMETHODCALLTYPE put_SitehWnd(long) = 0;                         // 12
+    virtual HRESULT STDMETHODCALLTYPE get_Timeout(long*) = 0;                         // 13
+    virtual HRESULT STDMETHODCALLTYPE put_Timeout(long) = 0;                          // 14
+    virtual HRESULT STDMETHODCALLTYPE get_AllowUI(VARIANT_BOOL*) = 0;                 // 15
+    virtual HRESULT STDMETHODCALLTYPE put_AllowUI(VARIANT_BOOL) = 0;                  // 16
+    virtual HRESULT STDMETHODCALLTYPE get_UseSafeSubset(VARIANT_BOOL*) = 0;           // 17
+    virtual HRESULT STDMETHODCALLTYPE put_UseSafeSubset(VARIANT_BOOL) = 0;            // 18
+    virtual HRESULT STDMETHODCALLTYPE get_Modules(IDispatch**) = 0;                   // 19
+    virtual HRESULT STDMETHODCALLTYPE get_Error(IDispatch**) = 0;                     // 20
+    virtual HRESULT STDMETHODCALLTYPE get_CodeObject(IDispatch**) = 0;                // 21
+    virtual HRESULT STDMETHODCALLTYPE get_Procedures(IDispatch**) = 0;                // 22
+    virtual HRESULT STDMETHODCALLTYPE AboutBox() = 0;                                 // 23
     virtual HRESULT STDMETHODCALLTYPE AddObject(BSTR, IDispatch*, VARIANT_BOOL) = 0;  // 24
-    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                    // 25
-    virtual HRESULT STDMETHODCALLTYPE AddCode(BSTR) = 0;              // 26
+    virtual HRESULT STDMETHODCALLTYPE Reset() = 0;                                    // 25
+    virtual HRESULT STDMETHODCALLTYPE AddCode(BSTR) = 0;                              // 26
 };
 
 namespace {

@@ -13,19 +13,19 @@ struct ExtractProgress;  // setup/program_files.h
 
 // Message box kinds, as the sequences ask for them.
 enum SetupBoxKind {
-    kBoxErrorOk = 0,         // OK, error icon
-    kBoxWarningOkCancel = 1, // OK and Cancel, warning icon, Cancel default
-    kBoxQuestionYesNo = 2,   // Yes and No, question icon
-    kBoxWarningOk = 3,       // OK, warning icon
+    kBoxErrorOk = 0,          // OK, error icon
+    kBoxWarningOkCancel = 1,  // OK and Cancel, warning icon, Cancel default
+    kBoxQuestionYesNo = 2,    // Yes and No, question icon
+    kBoxWarningOk = 3,        // OK, warning icon
 };
 // Message box answers.
 enum SetupBoxAnswer { kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
 // How StartProgram treats the started program.
 enum ProgramWait {
-    kProgramNoWait = 0,   // start and release at once
-    kProgramWait = 1,     // wait for its end, read its exit code
-    kProgramHold = 2,     // keep its handle (HeldProgram* calls)
+    kProgramNoWait = 0,  // start and release at once
+    kProgramWait = 1,    // wait for its end, read its exit code
+    kProgramHold = 2,    // keep its handle (HeldProgram* calls)
 };
 
 struct SetupIo {
@@ -52,8 +52,8 @@ struct SetupIo {
 
     // Programs. StartProgram: 1 started (exit code filled when waited for),
     // 0 when neither the process nor the shell could start it.
-    int (*startProgram)(void* context, const std::string& path, const std::string& params,
-                        const std::string& folder, int wait, unsigned long* exitCode) = nullptr;
+    int (*startProgram)(void* context, const std::string& path, const std::string& params, const std::string& folder,
+                        int wait, unsigned long* exitCode) = nullptr;
     // The one held program (WhileAK.exe): whether it still runs, end it,
     // release its handle.
     int (*heldProgramRunning)(void* context) = nullptr;

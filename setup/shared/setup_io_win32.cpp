@@ -94,8 +94,8 @@ int RegKeyEmptyIo(void*, uint32_t root, const std::string& key)
     HKEY h = nullptr;
     if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return 0;
     DWORD subkeys = 1, values = 1;
-    const LONG r = RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                                    nullptr, nullptr, nullptr);
+    const LONG r = RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                                    nullptr, nullptr);
     RegCloseKey(h);
     return r == ERROR_SUCCESS && subkeys == 0 && values == 0 ? 1 : 0;
 }
@@ -120,8 +120,8 @@ int WriteBatchIo(void*, const std::string& path, const std::string& text)
 }
 int StartBatchIo(void*, const std::string& path, const std::string& folder)
 {
-    HINSTANCE r = ShellExecuteA(nullptr, "open", path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(),
-                                SW_HIDE);
+    HINSTANCE r =
+        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_HIDE);
     return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
 }
 

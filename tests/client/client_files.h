@@ -34,9 +34,8 @@ inline ClientSettings FilledSettings()
 // Every field, for comparing two sets of settings at once.
 inline auto SettingsFields(const ClientSettings& s)
 {
-    return std::tie(s.autoConnect, s.connectionMode, s.soundUse, s.soundPattern, s.passwordUse, s.password,
-                    s.question, s.answer, s.nick, s.serverId, s.reportedServer, s.reportedPort, s.reportedIp,
-                    s.firstStart);
+    return std::tie(s.autoConnect, s.connectionMode, s.soundUse, s.soundPattern, s.passwordUse, s.password, s.question,
+                    s.answer, s.nick, s.serverId, s.reportedServer, s.reportedPort, s.reportedIp, s.firstStart);
 }
 
 class ScratchFolderTest : public ::testing::Test {

@@ -53,9 +53,11 @@ TEST(ClientTextsTest, DeleteQuestionNamesTheFilePartOnly)
 {
     EXPECT_EQ(HistoryDeleteQuestion("C:\\chat\\History\\Verlauf_26-08-07_21-07-00.his"),
               "Sind Sie sicher, dass Sie die Verlaufsdatei \"Verlauf_26-08-07_21-07-00.his\" wirklich "
-              "l\xf6schen m\xf6" "chten?");
+              "l\xf6schen m\xf6"
+              "chten?");
     EXPECT_EQ(HistoryDeleteQuestion(""),
-              "Sind Sie sicher, dass Sie die Verlaufsdatei \"\" wirklich l\xf6schen m\xf6" "chten?");
+              "Sind Sie sicher, dass Sie die Verlaufsdatei \"\" wirklich l\xf6schen m\xf6"
+              "chten?");
 }
 
-} // namespace
+}  // namespace

@@ -80,16 +80,14 @@ Format LineFormat(HWND edit, int line)
     return f;
 }
 
-int LineCount(HWND edit)
-{
-    return static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
-}
+int LineCount(HWND edit) { return static_cast<int>(SendMessageA(edit, EM_GETLINECOUNT, 0, 0)); }
 
 TEST_F(ChatWindowTest, EveryLineKeepsItsTextColourEffectsAndSize)
 {
-    std::vector<ChatLine> lines = {GreetingLine("Kai"), JoinLine("Bob"), IncomingHeaderLine("Bob", "21:07"),
-                                   IncomingBodyLine("hallo"), OwnHeaderLine("21:08"), OwnBodyLine("hi"),
-                                   LeaveLine("Bob")};
+    std::vector<ChatLine> lines = {
+        GreetingLine("Kai"),       JoinLine("Bob"),        IncomingHeaderLine("Bob", "21:07"),
+        IncomingBodyLine("hallo"), OwnHeaderLine("21:08"), OwnBodyLine("hi"),
+        LeaveLine("Bob")};
     for (const ChatLine& line : ServerOfflineLines()) lines.push_back(line);
     AppendChatLines(lines);
 
@@ -222,7 +220,10 @@ TEST_F(ChatWindowTest, OnlineListFollowsEveryJoinAndLeave)
     g_connection.connected = 1;
     g_connection.activeNickname = "Kai";
     EXPECT_EQ(OnlineListItems(), Names{"[Keiner Online]"});
-    const struct { const char* text; Names online; } steps[] = {
+    const struct {
+        const char* text;
+        Names online;
+    } steps[] = {
         {"\\information 1.2.3.4 PC 6571 Verbunden Bob Anna\x7fLena Bob Kai ", {"Bob", "Anna Lena", "Bob", "Kai"}},
         {"\\connected Eve", {"Bob", "Anna Lena", "Bob", "Kai", "Eve"}},
         {"\\disconnected Bob", {"Anna Lena", "Bob", "Kai", "Eve"}},
@@ -285,4 +286,4 @@ TEST_F(ChatWindowTest, InputDialogTakesTheTextOnEnterAndNothingOnEscape)
     EXPECT_TRUE(IsWindowEnabled(ClientWindowHandle(kChatWindow)));
 }
 
-} // namespace
+}  // namespace

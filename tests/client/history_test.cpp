@@ -45,34 +45,60 @@ TEST(HistoryTest, TranscriptShowsEveryKindInOrder)
         NewUserEntry("Anna Lena", "21:08:01"),
         IncomingMessageEntry("Anna Lena", "21:08:30", "Hallo \"du\"\r\nzweite Zeile"),
         OwnMessageEntry("21:09:00", "Hi!"),
-        "\\unknown\x8b" "ignored",
+        "\\unknown\x8b"
+        "ignored",
         DisconnectedEntry("Bob", "21:10:10"),
         // A field mark inside the text cuts it; inside a nickname it shifts the fields.
         IncomingMessageEntry("Eve", "21:11:00", "vor\x8bnach"),
         IncomingMessageEntry("E\x8bve", "21:12:00", "Text"),
     };
-    const std::string expected = kHead + Lines({
-        kDash, "Der Benutzer \"Anna Lena\" tritt um 21:08:01 Uhr dem Chatroom bei.",
-        kDash, "\"Anna Lena\" schreibt um 21:08:30 Uhr:", "\"Hallo \"du\"\r\nzweite Zeile\"",
-        kDash, "Sie schreiben um 21:09:00 Uhr:", "\"Hi!\"",
-        kDash, "Der Benutzer \"Bob\" verl\xe4sst um 21:10:10 Uhr den Chatroom.",
-        kDash, "\"Eve\" schreibt um 21:11:00 Uhr:", "\"vor\"",
-        kDash, "\"E\" schreibt um ve Uhr:", "\"21:12:00\"",
-    }) + kTail;
+    const std::string expected = kHead +
+                                 Lines({
+                                     kDash,
+                                     "Der Benutzer \"Anna Lena\" tritt um 21:08:01 Uhr dem Chatroom bei.",
+                                     kDash,
+                                     "\"Anna Lena\" schreibt um 21:08:30 Uhr:",
+                                     "\"Hallo \"du\"\r\nzweite Zeile\"",
+                                     kDash,
+                                     "Sie schreiben um 21:09:00 Uhr:",
+                                     "\"Hi!\"",
+                                     kDash,
+                                     "Der Benutzer \"Bob\" verl\xe4sst um 21:10:10 Uhr den Chatroom.",
+                                     kDash,
+                                     "\"Eve\" schreibt um 21:11:00 Uhr:",
+                                     "\"vor\"",
+                                     kDash,
+                                     "\"E\" schreibt um ve Uhr:",
+                                     "\"21:12:00\"",
+                                 }) +
+                                 kTail;
     EXPECT_EQ(TranscriptText(kJoin, kJoin, kLeave, entries), expected);
 }
 
 TEST(HistoryTest, EntriesAreFieldsJoinedByTheMark)
 {
-    EXPECT_EQ(IncomingMessageEntry("A", "01:02:03", "t"), "\\message\x8b" "A\x8b" "01:02:03\x8bt");
-    EXPECT_EQ(OwnMessageEntry("01:02:03", ""), "\\yourmessage\x8b" "01:02:03\x8b");
-    EXPECT_EQ(NewUserEntry("A B", "01:02:03"), "\\newuser\x8b" "A B\x8b" "01:02:03");
-    EXPECT_EQ(DisconnectedEntry("", "01:02:03"), "\\disconnected\x8b\x8b" "01:02:03");
+    EXPECT_EQ(IncomingMessageEntry("A", "01:02:03", "t"),
+              "\\message\x8b"
+              "A\x8b"
+              "01:02:03\x8bt");
+    EXPECT_EQ(OwnMessageEntry("01:02:03", ""),
+              "\\yourmessage\x8b"
+              "01:02:03\x8b");
+    EXPECT_EQ(NewUserEntry("A B", "01:02:03"),
+              "\\newuser\x8b"
+              "A B\x8b"
+              "01:02:03");
+    EXPECT_EQ(DisconnectedEntry("", "01:02:03"),
+              "\\disconnected\x8b\x8b"
+              "01:02:03");
 }
 
 TEST(HistoryTest, FilePartOfName)
 {
-    const struct { const char* name; const char* part; } cases[] = {
+    const struct {
+        const char* name;
+        const char* part;
+    } cases[] = {
         {"C:\\x\\History\\Verlauf_1.his", "Verlauf_1.his"},
         {"C:/x/History/a.his", "a.his"},
         {"a.his", "a.his"},
@@ -141,7 +167,11 @@ TEST_F(HistoryFileTest, FailedWritesLoseNothingThatWasOnDisk)
     const std::vector<std::string> entries = g_history.entries;
     const std::string transcript = TranscriptText(kJoin, kJoin, kLeave, entries);
     const std::string older = "older history file";
-    const struct { const char* what; long long budget; bool plainLeft; } cases[] = {
+    const struct {
+        const char* what;
+        long long budget;
+        bool plainLeft;
+    } cases[] = {
         {"nothing can be written", 0, false},
         {"the plain copy is cut short", static_cast<long long>(transcript.size()) - 1, false},
         {"the packed file is cut short", static_cast<long long>(transcript.size()) + 8, true},
@@ -175,12 +205,22 @@ TEST_F(HistoryFileTest, FailedWritesLoseNothingThatWasOnDisk)
 
 TEST_F(HistoryFileTest, ReadingTellsMissingFromDamagedFiles)
 {
-    const struct { const char* bytes; std::size_t size; bool opened; bool ok; const char* text; } cases[] = {
-        {nullptr, 0, false, false, ""},                                  // no such file
-        {"", 0, true, false, ""},                                        // empty
+    const struct {
+        const char* bytes;
+        std::size_t size;
+        bool opened;
+        bool ok;
+        const char* text;
+    } cases[] = {
+        {nullptr, 0, false, false, ""},  // no such file
+        {"", 0, true, false, ""},        // empty
         {"plain text, not packed", 22, true, false, ""},
-        {"\x05\x00\x00\x00\x05\x00\x00\x00" "ab\0cd", 13, true, true, "ab"},  // ends at NUL
-        {"\x03\x00\x00\x00\x09\x00\x00\x00" "abc", 11, true, false, ""},  // stored size beyond the file
+        {"\x05\x00\x00\x00\x05\x00\x00\x00"
+         "ab\0cd",
+         13, true, true, "ab"},  // ends at NUL
+        {"\x03\x00\x00\x00\x09\x00\x00\x00"
+         "abc",
+         11, true, false, ""},  // stored size beyond the file
     };
     for (const auto& c : cases) {
         std::filesystem::remove("h.his");
@@ -193,4 +233,4 @@ TEST_F(HistoryFileTest, ReadingTellsMissingFromDamagedFiles)
     }
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,8 @@
 #include "windriver.h"
 
 // Starts the windows, images and fonts once and registers the carried images.
-inline void StartLook() {
+inline void StartLook()
+{
     static bool started = false;
     if (started) return;
     GuiStart();
@@ -26,7 +27,8 @@ inline void StartLook() {
 
 // Lets the windows handle their waiting messages (painting) without taking
 // events away from the queue of the client.
-inline void PumpMessages() {
+inline void PumpMessages()
+{
     MSG msg;
     for (int round = 0; round < 3; ++round) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) HandleWindowMessage(&msg);
@@ -34,17 +36,18 @@ inline void PumpMessages() {
     }
 }
 
-inline void DropEvents() {
+inline void DropEvents()
+{
     WindowEvent e;
-    while (PollWindowEvent(&e)) {
-    }
+    while (PollWindowEvent(&e)) {}
 }
 
 inline COLORREF ImageRgb(int image, int x, int y) { return static_cast<COLORREF>(ImagePixel(image, x, y)); }
 
 // Runs draw(dc) on a memory DC that holds the image.
 template <class Draw>
-void DrawOnImage(int image, Draw draw) {
+void DrawOnImage(int image, Draw draw)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, ImageBitmap(image));
     draw(dc);
@@ -52,7 +55,8 @@ void DrawOnImage(int image, Draw draw) {
     DeleteDC(dc);
 }
 
-inline void FillImage(int image, COLORREF colour) {
+inline void FillImage(int image, COLORREF colour)
+{
     DrawOnImage(image, [&](HDC dc) {
         HBRUSH b = CreateSolidBrush(colour);
         RECT r = {0, 0, ImageWidth(image), ImageHeight(image)};
@@ -62,7 +66,8 @@ inline void FillImage(int image, COLORREF colour) {
 }
 
 // Every pixel of an image at once (0x00BBGGRR values, top row first).
-inline DrvPixels ReadImage(int image) {
+inline DrvPixels ReadImage(int image)
+{
     DrvPixels px;
     int w = ImageWidth(image), h = ImageHeight(image);
     if (!ImageBitmap(image) || w <= 0 || h <= 0) return px;
@@ -86,31 +91,36 @@ inline DrvPixels ReadImage(int image) {
 
 // Paints every pixel of an image with colourAt(x, y).
 template <class ColourAt>
-void PaintImage(int image, ColourAt colourAt) {
+void PaintImage(int image, ColourAt colourAt)
+{
     DrawOnImage(image, [&](HDC dc) {
         for (int y = 0; y < ImageHeight(image); ++y)
             for (int x = 0; x < ImageWidth(image); ++x) SetPixelV(dc, x, y, colourAt(x, y));
     });
 }
 
-inline void SetImagePixel(int image, int x, int y, COLORREF colour) {
+inline void SetImagePixel(int image, int x, int y, COLORREF colour)
+{
     DrawOnImage(image, [&](HDC dc) { SetPixelV(dc, x, y, colour); });
 }
 
 // ---- PNG screenshots -------------------------------------------------------
 
 namespace look_png {
-inline uint32_t Crc(const unsigned char* p, size_t n, uint32_t c = 0xFFFFFFFFu) {
+inline uint32_t Crc(const unsigned char* p, size_t n, uint32_t c = 0xFFFFFFFFu)
+{
     for (size_t i = 0; i < n; ++i) {
         c ^= p[i];
         for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
     }
     return c;
 }
-inline void Be32(std::vector<unsigned char>& out, uint32_t v) {
+inline void Be32(std::vector<unsigned char>& out, uint32_t v)
+{
     for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));
 }
-inline void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
+inline void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data)
+{
     Be32(out, static_cast<uint32_t>(data.size()));
     std::vector<unsigned char> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
@@ -120,7 +130,8 @@ inline void Chunk(std::vector<unsigned char>& out, const char* type, const std::
 }  // namespace look_png
 
 // Writes the pixels as an RGB PNG (deflate in stored blocks).
-inline bool WritePng(const DrvPixels& px, const std::string& path) {
+inline bool WritePng(const DrvPixels& px, const std::string& path)
+{
     using namespace look_png;
     std::vector<unsigned char> raw;
     for (int y = 0; y < px.height; ++y) {
@@ -165,7 +176,8 @@ inline bool WritePng(const DrvPixels& px, const std::string& path) {
 }
 
 // <build>/screenshots/, where <build>/bin holds the test program.
-inline std::string ScreenshotFolder() {
+inline std::string ScreenshotFolder()
+{
     char path[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
     std::string p(path, n);
@@ -176,7 +188,8 @@ inline std::string ScreenshotFolder() {
 }
 
 // Screenshot of a window's inner area; returns the pixels too.
-inline DrvPixels Screenshot(HWND hwnd, const char* name) {
+inline DrvPixels Screenshot(HWND hwnd, const char* name)
+{
     PumpMessages();
     DrvPixels px;
     if (DrvCapture(hwnd, &px)) WritePng(px, ScreenshotFolder() + name + ".png");
@@ -194,11 +207,13 @@ struct BoxAnswer {
     HWND watch = nullptr;  // a window whose enabled state is read while the box is open
     bool watchEnabled = true;
 };
-inline BoxAnswer*& CurrentBoxAnswer() {
+inline BoxAnswer*& CurrentBoxAnswer()
+{
     static BoxAnswer* a = nullptr;
     return a;
 }
-inline void CALLBACK AnswerBoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
+inline void CALLBACK AnswerBoxTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
     BoxAnswer* a = CurrentBoxAnswer();
     if (!a || a->seen) return;
     HWND box = FindWindowA("#32770", a->title);
@@ -213,7 +228,8 @@ inline void CALLBACK AnswerBoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
 }
 // Runs show() while a timer answers the box titled title with button.
 template <class Show>
-void AnswerBox(BoxAnswer* answer, Show show) {
+void AnswerBox(BoxAnswer* answer, Show show)
+{
     CurrentBoxAnswer() = answer;
     UINT_PTR timer = SetTimer(nullptr, 0, 50, AnswerBoxTimer);
     show();

@@ -20,7 +20,8 @@ struct Reference {
     uint32_t x[17][2];
     int p1 = 0, p2 = 10;
     static uint32_t rotl(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
-    explicit Reference(uint32_t s) {
+    explicit Reference(uint32_t s)
+    {
         for (auto& pair : x)
             for (uint32_t& word : pair) {
                 s = s * 2891336453u + 1u;
@@ -28,7 +29,8 @@ struct Reference {
             }
         for (int i = 0; i < 31; ++i) step();
     }
-    uint64_t step() {
+    uint64_t step()
+    {
         uint32_t z = rotl(x[p1][0], 19) + x[p2][0];
         uint32_t y = rotl(x[p1][1], 27) + x[p2][1];
         x[p1][0] = y;
@@ -37,7 +39,8 @@ struct Reference {
         p2 = (p2 + 16) % 17;
         return (static_cast<uint64_t>(z) << 32) | y;
     }
-    uint32_t number(uint32_t n) {
+    uint32_t number(uint32_t n)
+    {
         uint64_t r = step();
         // Long multiplication of r by (n + 1) in 16-bit digits, keeping the
         // digits above 2^64.
@@ -62,7 +65,8 @@ struct Reference {
     }
 };
 
-TEST(LookGenerator, MatchesTheWordByWordReferenceForManyRanges) {
+TEST(LookGenerator, MatchesTheWordByWordReferenceForManyRanges)
+{
     for (uint32_t seed : {255u, 0u, 1u, 0xFFFFFFFFu}) {
         RanrotState s;
         RanrotSeed(&s, seed);
@@ -77,7 +81,8 @@ TEST(LookGenerator, MatchesTheWordByWordReferenceForManyRanges) {
     }
 }
 
-TEST(LookGenerator, StepsYieldHighWordZAndLowWordY) {
+TEST(LookGenerator, StepsYieldHighWordZAndLowWordY)
+{
     RanrotState s;
     RanrotSeed(&s, 255);
     Reference ref(255);
@@ -86,7 +91,8 @@ TEST(LookGenerator, StepsYieldHighWordZAndLowWordY) {
     EXPECT_LE(s.p1, 16);
 }
 
-TEST(LookSidebar, StarFieldsComeFromOneSequenceSeededWith255) {
+TEST(LookSidebar, StarFieldsComeFromOneSequenceSeededWith255)
+{
     SidebarDot dots[6][kSidebarDots];
     SidebarStarFields(dots);
     SidebarDot again[6][kSidebarDots];
@@ -108,7 +114,8 @@ TEST(LookSidebar, StarFieldsComeFromOneSequenceSeededWith255) {
     EXPECT_GT(firstFace.size(), 90u);
 }
 
-TEST(LookSidebar, CaptionsColoursControlsAndPlaces) {
+TEST(LookSidebar, CaptionsColoursControlsAndPlaces)
+{
     const char* captions[6] = {"Chat-Verlauf", "    Optionen", "Verbindungen",
                                "       Hilfe", "      About",  "    Beenden"};
     const int controls[6] = {7, 8, 9, 10, 12, 11};
@@ -122,7 +129,8 @@ TEST(LookSidebar, CaptionsColoursControlsAndPlaces) {
     }
 }
 
-TEST(LookGradient, LargeWindowsFollowTheDistanceToTheNearestEdge) {
+TEST(LookGradient, LargeWindowsFollowTheDistanceToTheNearestEdge)
+{
     const int sizes[][2] = {{730, 472}, {675, 350}, {610, 363}, {480, 500}, {254, 254}};
     for (const auto& s : sizes) {
         int w = s[0], h = s[1];
@@ -138,7 +146,8 @@ TEST(LookGradient, LargeWindowsFollowTheDistanceToTheNearestEdge) {
     EXPECT_EQ(127, BackgroundBlueAt(365, 236, 730, 472));
 }
 
-TEST(LookGradient, PasswordPromptRectanglesTurnUpwardsFrom106) {
+TEST(LookGradient, PasswordPromptRectanglesTurnUpwardsFrom106)
+{
     const int w = 275, h = 210;
     // Before 106 the rectangles shrink as usual; from 106 on they lie
     // between (i, i) and (w - i, h - i) with the second corner above the first.
@@ -162,7 +171,8 @@ TEST(LookGradient, PasswordPromptRectanglesTurnUpwardsFrom106) {
     EXPECT_EQ(20, BackgroundBlueAt(137, 20, w, h));
 }
 
-TEST(LookTables, WindowsHaveTheirSizesTitlesAndPlacement) {
+TEST(LookTables, WindowsHaveTheirSizesTitlesAndPlacement)
+{
     struct Row {
         int w, width, height;
         const char* title;
@@ -189,7 +199,8 @@ TEST(LookTables, WindowsHaveTheirSizesTitlesAndPlacement) {
     }
 }
 
-TEST(LookTables, ControlsShareOneNumberSpaceAndFitTheirWindows) {
+TEST(LookTables, ControlsShareOneNumberSpaceAndFitTheirWindows)
+{
     std::set<int> seen;
     for (int w = 0; w < kWindowCount; ++w) {
         ControlTable t = ClientControlTable(w);
@@ -213,7 +224,8 @@ TEST(LookTables, ControlsShareOneNumberSpaceAndFitTheirWindows) {
     for (int n : {7, 8, 9, 10, 11, 12, 38, 39, 40, 41, 42, 43}) EXPECT_EQ(nullptr, FindControlSpec(n)) << n;
 }
 
-TEST(LookTables, BuildingOrderOfTheWindows) {
+TEST(LookTables, BuildingOrderOfTheWindows)
+{
     auto order = [](int w) {
         std::vector<int> v;
         ControlTable t = ClientControlTable(w);
@@ -234,7 +246,8 @@ TEST(LookTables, BuildingOrderOfTheWindows) {
     EXPECT_EQ(kGreen, FindControlSpec(kInputField)->fore);
 }
 
-TEST(LookTables, ButtonFacesAreCutWhereTheButtonsLieButTheSendButton) {
+TEST(LookTables, ButtonFacesAreCutWhereTheButtonsLieButTheSendButton)
+{
     for (const ButtonFaceSpec& b : kButtonFaces) {
         EXPECT_EQ(&b, FindButtonFace(b.control));
         if (b.control == kSendButton) {
@@ -258,7 +271,8 @@ TEST(LookTables, ButtonFacesAreCutWhereTheButtonsLieButTheSendButton) {
     }
 }
 
-TEST(LookTables, CatalogueOfImagesAndSounds) {
+TEST(LookTables, CatalogueOfImagesAndSounds)
+{
     std::set<int> numbers;
     for (const ImageAsset& a : kImageAssets) {
         numbers.insert(a.number);
@@ -280,7 +294,8 @@ TEST(LookTables, CatalogueOfImagesAndSounds) {
     EXPECT_STREQ("User vom Chat getrennt", kSoundEventNames[4]);
 }
 
-TEST(LookSelection, RangesOfLinesAndColumns) {
+TEST(LookSelection, RangesOfLinesAndColumns)
+{
     // Ten lines; line n starts at 10 n and is 5 + n characters long.
     auto start = [](int n) { return 10L * n; };
     auto length = [](int n) { return 5L + n; };
@@ -288,11 +303,10 @@ TEST(LookSelection, RangesOfLinesAndColumns) {
         int l1, c1, l2, c2;
         long start, end;
     } cases[] = {
-        {7, 1, 7, -1, 70, 82},  // line 7 whole, nothing of line 8
-        {7, 1, 7, 5, 70, 74},   // the first four characters
-        {2, 3, 4, 2, 22, 41},
-        {1, 1, -1, -1, 10, 104},  // to the end of the last line
-        {0, 0, 0, 0, -1, -1},   // no selection
+        {7, 1, 7, -1, 70, 82},                           // line 7 whole, nothing of line 8
+        {7, 1, 7, 5, 70, 74},                            // the first four characters
+        {2, 3, 4, 2, 22, 41},  {1, 1, -1, -1, 10, 104},  // to the end of the last line
+        {0, 0, 0, 0, -1, -1},                            // no selection
     };
     for (const Case& c : cases) {
         SelectionRange r = ChatTextRange(c.l1, c.c1, c.l2, c.c2, 10, start, length);
@@ -301,22 +315,21 @@ TEST(LookSelection, RangesOfLinesAndColumns) {
     }
 }
 
-TEST(LookRules, ServerChangeNeedsExactlyOneFilledField) {
+TEST(LookRules, ServerChangeNeedsExactlyOneFilledField)
+{
     struct Case {
         const char* ip;
         const char* name;
         bool enabled;
     } cases[] = {
-        {"0.0.0.0", "", false},
-        {"192.168.0.1", "", true},
-        {"0.0.0.0", "SERVER", true},
-        {"192.168.0.1", "SERVER", false},
-        {"0.0.0.1", " ", false},
+        {"0.0.0.0", "", false},           {"192.168.0.1", "", true}, {"0.0.0.0", "SERVER", true},
+        {"192.168.0.1", "SERVER", false}, {"0.0.0.1", " ", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.enabled, ServerChangeEnabled(c.ip, c.name)) << c.ip << "|" << c.name;
 }
 
-TEST(LookPlacement, CentredAndKeptOnTheScreen) {
+TEST(LookPlacement, CentredAndKeptOnTheScreen)
+{
     int x, y;
     CentreRect(100, 50, 200, 100, 300, 150, &x, &y);
     EXPECT_EQ(300, x);

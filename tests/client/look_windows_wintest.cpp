@@ -19,52 +19,67 @@ namespace {
 class LookWindowsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartLook(); }
-    void SetUp() override {
+    void SetUp() override
+    {
         OpenChatWindow();
         ASSERT_TRUE(IsClientWindowOpen(kChatWindow));
         DropEvents();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int w = kWindowCount - 1; w >= 0; --w) CloseClientWindow(w);
         DropEvents();
     }
 };
 
-std::string ClassOf(HWND h) {
+std::string ClassOf(HWND h)
+{
     char name[64] = {};
     GetClassNameA(h, name, sizeof name);
     return name;
 }
 
-const char* ExpectedClass(int kind) {
+const char* ExpectedClass(int kind)
+{
     switch (kind) {
-        case kKindRichText: return "RichEdit20A";
+        case kKindRichText:
+            return "RichEdit20A";
         case kKindTextField:
-        case kKindPasswordField: return "Edit";
-        case kKindIpField: return "SysIPAddress32";
-        case kKindDropDown: return "ComboBox";
-        case kKindList: return "SysListView32";
+        case kKindPasswordField:
+            return "Edit";
+        case kKindIpField:
+            return "SysIPAddress32";
+        case kKindDropDown:
+            return "ComboBox";
+        case kKindList:
+            return "SysListView32";
         case kKindText:
-        case kKindImage: return "Static";
-        case kKindContainer: return "ParlinClientContainer";
-        default: return "Button";
+        case kKindImage:
+            return "Static";
+        case kKindContainer:
+            return "ParlinClientContainer";
+        default:
+            return "Button";
     }
 }
 
-RECT OuterRect(HWND h) {
+RECT OuterRect(HWND h)
+{
     RECT r;
     GetWindowRect(h, &r);
     return r;
 }
 
 // Position relative to the parent's inner area, and outer size.
-RECT PlaceInParent(HWND h) {
+RECT PlaceInParent(HWND h)
+{
     RECT r = OuterRect(h);
     MapWindowPoints(nullptr, GetParent(h), reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-void ExpectControlsOfTable(int window) {
+void ExpectControlsOfTable(int window)
+{
     ControlTable t = ClientControlTable(window);
     for (size_t i = 0; i < t.count; ++i) {
         const ControlSpec& c = t.rows[i];
@@ -122,17 +137,28 @@ void ExpectControlsOfTable(int window) {
 }
 
 // Builds window w as the client does (the About window has a test of its own).
-void OpenWindow(int w, const WindowValues& v) {
+void OpenWindow(int w, const WindowValues& v)
+{
     switch (w) {
-        case kChatWindow: OpenChatWindow(); break;
-        case kConnectionWindow: EXPECT_EQ(1, OpenConnectionWindow(v)); break;
-        case kOptionsWindow: OpenOptionsWindow(v); break;
-        case kWaitWindow: ShowWaitWindow(); break;
-        default: break;
+        case kChatWindow:
+            OpenChatWindow();
+            break;
+        case kConnectionWindow:
+            EXPECT_EQ(1, OpenConnectionWindow(v));
+            break;
+        case kOptionsWindow:
+            OpenOptionsWindow(v);
+            break;
+        case kWaitWindow:
+            ShowWaitWindow();
+            break;
+        default:
+            break;
     }
 }
 
-TEST_F(LookWindowsTest, WindowsHaveTheirSizeTitlePlacementAndControls) {
+TEST_F(LookWindowsTest, WindowsHaveTheirSizeTitlePlacementAndControls)
+{
     const char* shots[] = {"chat_window", "connection_window", "options_window", "wait_window"};
     WindowValues v;
     v.soundUse = 1;
@@ -181,7 +207,8 @@ TEST_F(LookWindowsTest, WindowsHaveTheirSizeTitlePlacementAndControls) {
     }
 }
 
-TEST_F(LookWindowsTest, ChatWindowShowsItsStatusBarListFieldsAndSidebar) {
+TEST_F(LookWindowsTest, ChatWindowShowsItsStatusBarListFieldsAndSidebar)
+{
     HWND chat = ClientWindowHandle(kChatWindow);
     EXPECT_EQ("Zurzeit sind Sie Offline", GetStatusBarText(kChatWindow));
     HWND bar = StatusBarHandle(kChatWindow);
@@ -259,7 +286,8 @@ TEST_F(LookWindowsTest, ChatWindowShowsItsStatusBarListFieldsAndSidebar) {
     EXPECT_EQ(RGB(0, 0, 0), px.At(596 + 60, 110 + 200));
 }
 
-CHARFORMAT2A LineFormat(int control, int line) {
+CHARFORMAT2A LineFormat(int control, int line)
+{
     SelectChatText(control, line, 1, line, -1);
     CHARFORMAT2A cf = {};
     cf.cbSize = sizeof cf;
@@ -267,7 +295,8 @@ CHARFORMAT2A LineFormat(int control, int line) {
     return cf;
 }
 
-TEST_F(LookWindowsTest, ConnectionWindowShowsTheReportedValuesAndPrefillsTheServerField) {
+TEST_F(LookWindowsTest, ConnectionWindowShowsTheReportedValuesAndPrefillsTheServerField)
+{
     struct Case {
         int connected, mode;
         const char* serverId;
@@ -290,7 +319,8 @@ TEST_F(LookWindowsTest, ConnectionWindowShowsTheReportedValuesAndPrefillsTheServ
         v.reportedPort = "6571";
         ASSERT_EQ(1, OpenConnectionWindow(v));
         const char* status = c.connected ? " Verbunden" : " Nicht verbunden";
-        const char* lines[8] = {"IP-Nummer:", " 192.168.17.4", "Computername:", " SERVER", "Port:", " 6571", "Status:", status};
+        const char* lines[8] = {"IP-Nummer:", " 192.168.17.4", "Computername:", " SERVER",
+                                "Port:",      " 6571",         "Status:",       status};
         ASSERT_EQ(8, GetControlLineCount(kValueLines));
         CHARRANGE sel = {};
         SendMessageA(ControlHandle(kValueLines), EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&sel));
@@ -311,7 +341,8 @@ TEST_F(LookWindowsTest, ConnectionWindowShowsTheReportedValuesAndPrefillsTheServ
     EXPECT_EQ("PC-04", GetControlText(kNameField));
 }
 
-TEST_F(LookWindowsTest, OptionsWindowShowsTheSettingsWithConsistentEnabling) {
+TEST_F(LookWindowsTest, OptionsWindowShowsTheSettingsWithConsistentEnabling)
+{
     struct Case {
         int soundUse, unavailable, passwordUse;
         bool ticked, soundEnabled;
@@ -355,7 +386,8 @@ TEST_F(LookWindowsTest, OptionsWindowShowsTheSettingsWithConsistentEnabling) {
         EXPECT_EQ("EinSehrLangerNickname", GetControlText(kNicknameField));
         EXPECT_EQ(15, SendMessageA(ControlHandle(kNicknameField), EM_GETLIMITTEXT, 0, 0));
         SetControlText(kNicknameField, "Vierzehn-Zeich");
-        for (char ch : std::string("xyz")) SendMessageA(ControlHandle(kNicknameField), WM_CHAR, static_cast<WPARAM>(ch), 0);
+        for (char ch : std::string("xyz"))
+            SendMessageA(ControlHandle(kNicknameField), WM_CHAR, static_cast<WPARAM>(ch), 0);
         EXPECT_EQ(15u, GetControlText(kNicknameField).size());
         if (c.passwordUse) Screenshot(ClientWindowHandle(kOptionsWindow), "options_window_password");
     }
@@ -369,7 +401,8 @@ TEST_F(LookWindowsTest, OptionsWindowShowsTheSettingsWithConsistentEnabling) {
     EXPECT_EQ(ClientWindowHandle(kOptionsWindow), FindWindowA(nullptr, "Korvane Parlin v2.0 - Optionen"));
 }
 
-TEST_F(LookWindowsTest, EnablingRules) {
+TEST_F(LookWindowsTest, EnablingRules)
+{
     WindowValues v;
     v.soundUse = 0;
     v.password = "geheim";
@@ -402,7 +435,10 @@ TEST_F(LookWindowsTest, EnablingRules) {
         const char* name;
         int enabled;
     } serverCases[] = {
-        {"192.168.0.1", "PC", 0}, {"192.168.0.1", "", 1}, {"0.0.0.0", "PC", 1}, {"0.0.0.0", "", 0},
+        {"192.168.0.1", "PC", 0},
+        {"192.168.0.1", "", 1},
+        {"0.0.0.0", "PC", 1},
+        {"0.0.0.0", "", 0},
     };
     for (const ServerCase& c : serverCases) {
         SetControlText(kIpField, c.ip);
@@ -431,7 +467,8 @@ TEST_F(LookWindowsTest, EnablingRules) {
 }
 
 // Takes the next event, waiting a little for posted messages to arrive.
-bool NextEvent(WindowEvent* e) {
+bool NextEvent(WindowEvent* e)
+{
     for (int i = 0; i < 40; ++i) {
         if (PollWindowEvent(e)) return true;
         Sleep(25);
@@ -439,7 +476,8 @@ bool NextEvent(WindowEvent* e) {
     return false;
 }
 
-TEST_F(LookWindowsTest, ControlsAndCloseBoxesReportWindowEvents) {
+TEST_F(LookWindowsTest, ControlsAndCloseBoxesReportWindowEvents)
+{
     WindowValues v;
     v.soundUse = 1;
     OpenOptionsWindow(v);
@@ -517,7 +555,8 @@ struct AboutVisit {
 };
 AboutVisit* g_visit = nullptr;
 
-void CALLBACK VisitAbout(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK VisitAbout(HWND, UINT, UINT_PTR, DWORD)
+{
     AboutVisit* v = g_visit;
     if (!v || !IsClientWindowOpen(kAboutWindow)) return;
     HWND about = ClientWindowHandle(kAboutWindow);
@@ -549,7 +588,8 @@ void CALLBACK VisitAbout(HWND, UINT, UINT_PTR, DWORD) {
         DrvClick(ControlHandle(kAboutOk));
 }
 
-TEST_F(LookWindowsTest, AboutWindowRunsUntilOkOrAnyCloseBox) {
+TEST_F(LookWindowsTest, AboutWindowRunsUntilOkOrAnyCloseBox)
+{
     for (bool closeChat : {false, true}) {
         AboutVisit visit;
         visit.closeChat = closeChat;
@@ -567,7 +607,8 @@ TEST_F(LookWindowsTest, AboutWindowRunsUntilOkOrAnyCloseBox) {
     }
 }
 
-TEST_F(LookWindowsTest, WaitWindowShowsAtOnceWithoutCloseBox) {
+TEST_F(LookWindowsTest, WaitWindowShowsAtOnceWithoutCloseBox)
+{
     ShowWaitWindow();
     HWND wait = ClientWindowHandle(kWaitWindow);
     ASSERT_TRUE(wait);
@@ -581,7 +622,8 @@ TEST_F(LookWindowsTest, WaitWindowShowsAtOnceWithoutCloseBox) {
     EXPECT_EQ(ClientWindowHandle(kChatWindow), GetActiveWindow());
 }
 
-TEST_F(LookWindowsTest, MessageBoxesHaveTheirTitlesAndDisableTheOtherWindows) {
+TEST_F(LookWindowsTest, MessageBoxesHaveTheirTitlesAndDisableTheOtherWindows)
+{
     ActivateClientWindow(kChatWindow);
     struct Case {
         void (*show)(const std::string&);

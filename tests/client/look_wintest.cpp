@@ -20,7 +20,8 @@ namespace {
 class LookTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { StartLook(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int w = kWindowCount - 1; w >= 0; --w) CloseClientWindow(w);
         DropEvents();
     }
@@ -28,20 +29,23 @@ protected:
 
 // ---- Carried assets ----------------------------------------------------------
 
-std::string Resource(int id) {
+std::string Resource(int id)
+{
     size_t size = 0;
     const char* p = static_cast<const char*>(CarriedFile(id, &size));
     return p ? std::string(p, size) : std::string();
 }
 
 template <class T>
-T Read(const std::string& s, size_t at) {
+T Read(const std::string& s, size_t at)
+{
     T v{};
     if (at + sizeof v <= s.size()) std::memcpy(&v, s.data() + at, sizeof v);
     return v;
 }
 
-TEST_F(LookTest, CarriedImagesHaveTheirKindsShapesAndFormats) {
+TEST_F(LookTest, CarriedImagesHaveTheirKindsShapesAndFormats)
+{
     EXPECT_EQ(12, RegisterClientImages());
     for (const ImageAsset& a : kImageAssets) {
         SCOPED_TRACE(a.number);
@@ -81,7 +85,8 @@ TEST_F(LookTest, CarriedImagesHaveTheirKindsShapesAndFormats) {
     EXPECT_GT(colours.size(), 2u);
 }
 
-TEST_F(LookTest, CarriedSoundsArePcmWavesOfTheirFormatsAndDurations) {
+TEST_F(LookTest, CarriedSoundsArePcmWavesOfTheirFormatsAndDurations)
+{
     for (const SoundAsset& s : kSoundAssets) {
         SCOPED_TRACE(s.number);
         std::string file = Resource(kSoundResourceBase + s.number);
@@ -99,7 +104,8 @@ TEST_F(LookTest, CarriedSoundsArePcmWavesOfTheirFormatsAndDurations) {
     }
 }
 
-TEST_F(LookTest, RegisteringBrokenImageDataLeavesTheNumberFree) {
+TEST_F(LookTest, RegisteringBrokenImageDataLeavesTheNumberFree)
+{
     const char junk[] = "not a picture";
     EXPECT_EQ(0, RegisterImageData(240, junk, sizeof junk));
     EXPECT_EQ(0, ImageExists(240));
@@ -114,7 +120,8 @@ TEST_F(LookTest, RegisteringBrokenImageDataLeavesTheNumberFree) {
 
 // ---- Sounds ----------------------------------------------------------------
 
-TEST_F(LookTest, WithoutRegisteredSoundsNothingPlays) {
+TEST_F(LookTest, WithoutRegisteredSoundsNothingPlays)
+{
     if (std::getenv("PARLIN_SOUND_DEVICE")) GTEST_SKIP() << "a sound device is there";
     SoundEnd();
     EXPECT_EQ(0, RegisterClientSounds());
@@ -133,7 +140,8 @@ TEST_F(LookTest, WithoutRegisteredSoundsNothingPlays) {
 }
 
 // Runs only with a sound device (look_sound_e2e.py starts a private null sink).
-TEST_F(LookTest, SoundsPlayAndRestartOnTheDevice) {
+TEST_F(LookTest, SoundsPlayAndRestartOnTheDevice)
+{
     if (!std::getenv("PARLIN_SOUND_DEVICE")) GTEST_SKIP() << "no sound device";
     ASSERT_EQ(1, SoundStart());
     ASSERT_EQ(10, RegisterClientSounds());
@@ -166,7 +174,8 @@ TEST_F(LookTest, SoundsPlayAndRestartOnTheDevice) {
 
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProcA(h, m, w, l); }
 
-HWND PlainWindow(int width, int height) {
+HWND PlainWindow(int width, int height)
+{
     static bool registered = false;
     if (!registered) {
         WNDCLASSA wc = {};
@@ -177,20 +186,22 @@ HWND PlainWindow(int width, int height) {
         RegisterClassA(&wc);
         registered = true;
     }
-    HWND h = CreateWindowExA(WS_EX_TOPMOST, "LookPlainWindow", "plain", WS_POPUP | WS_VISIBLE, 0, 0, width,
-                             height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND h = CreateWindowExA(WS_EX_TOPMOST, "LookPlainWindow", "plain", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     PumpMessages();
     return h;
 }
 
 // Image 250: 100x50, every pixel telling its place in the tile.
 COLORREF TileColour(int x, int y) { return RGB(x * 2, y * 4, 200); }
-void MakeTile(int image, int w, int h) {
+void MakeTile(int image, int w, int h)
+{
     CreateImage(image, w, h);
     PaintImage(image, [](int x, int y) { return TileColour(x % 100, y % 50); });
 }
 
-TEST_F(LookTest, BackgroundIsTiledOverTheWholeInnerArea) {
+TEST_F(LookTest, BackgroundIsTiledOverTheWholeInnerArea)
+{
     MakeTile(250, 100, 50);
     HWND w = PlainWindow(250, 120);
     ASSERT_TRUE(w);
@@ -214,7 +225,8 @@ TEST_F(LookTest, BackgroundIsTiledOverTheWholeInnerArea) {
     FreeImage(250);
 }
 
-TEST_F(LookTest, BackgroundRecordsAreFoundAddedAndReplaced) {
+TEST_F(LookTest, BackgroundRecordsAreFoundAddedAndReplaced)
+{
     MakeTile(250, 100, 50);
     MakeTile(251, 250, 120);
     HWND a = PlainWindow(250, 120);
@@ -262,7 +274,8 @@ TEST_F(LookTest, BackgroundRecordsAreFoundAddedAndReplaced) {
 
 // ---- Drawn backgrounds and buttons ---------------------------------------------
 
-void ExpectGradient(int image, int w, int h, RECT skip) {
+void ExpectGradient(int image, int w, int h, RECT skip)
+{
     ASSERT_EQ(w, ImageWidth(image));
     ASSERT_EQ(h, ImageHeight(image));
     DrvPixels px = ReadImage(image);
@@ -274,7 +287,8 @@ void ExpectGradient(int image, int w, int h, RECT skip) {
         }
 }
 
-SIZE CaptionExtent(const char* text) {
+SIZE CaptionExtent(const char* text)
+{
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ old = SelectObject(dc, LookFontHandle(kCaptionFont));
     SIZE s = {};
@@ -284,7 +298,8 @@ SIZE CaptionExtent(const char* text) {
     return s;
 }
 
-TEST_F(LookTest, WindowBackgroundIsTheGradientAndBecomesTheWindowsBackground) {
+TEST_F(LookTest, WindowBackgroundIsTheGradientAndBecomesTheWindowsBackground)
+{
     ASSERT_TRUE(OpenClientWindowFromSpec(kHistoryReader, 1));
     BuildWindowBackground(kHistoryReader, kHistoryBackground);
     ExpectGradient(kHistoryBackground, 480, 500, RECT{0, 0, 0, 0});
@@ -300,7 +315,8 @@ TEST_F(LookTest, WindowBackgroundIsTheGradientAndBecomesTheWindowsBackground) {
     EXPECT_EQ(RGB(0, 0, 3), px.At(479 - 3, 499 - 100));
 }
 
-TEST_F(LookTest, PasswordPromptBackgroundTurnsUpwardsAndCarriesItsYellowCaption) {
+TEST_F(LookTest, PasswordPromptBackgroundTurnsUpwardsAndCarriesItsYellowCaption)
+{
     ASSERT_TRUE(OpenClientWindowFromSpec(kPasswordPrompt, 1));
     BuildWindowBackground(kPasswordPrompt, kPasswordBackground);
     SIZE s = CaptionExtent("Geben Sie Ihr Kennwort ein:");
@@ -315,7 +331,8 @@ TEST_F(LookTest, PasswordPromptBackgroundTurnsUpwardsAndCarriesItsYellowCaption)
     EXPECT_GT(yellow, 20);
 }
 
-TEST_F(LookTest, SendButtonFaceIsCutAboveAndRightOfTheButton) {
+TEST_F(LookTest, SendButtonFaceIsCutAboveAndRightOfTheButton)
+{
     OpenChatWindow();
     ASSERT_TRUE(IsClientWindowOpen(kChatWindow));
     int face = ButtonFaceImage(kSendButton);
@@ -342,14 +359,17 @@ TEST_F(LookTest, SendButtonFaceIsCutAboveAndRightOfTheButton) {
     EXPECT_GT(white, 20);
 }
 
-TEST_F(LookTest, EachChangeButtonKeepsItsOwnFace) {
+TEST_F(LookTest, EachChangeButtonKeepsItsOwnFace)
+{
     WindowValues v;
     OpenConnectionWindow(v);
     OpenOptionsWindow(v);
     int f14 = ButtonFaceImage(kServerChangeButton), f37 = ButtonFaceImage(kPasswordChangeButton);
     ASSERT_NE(f14, f37);
-    HBITMAP b14 = reinterpret_cast<HBITMAP>(SendMessageA(ControlHandle(kServerChangeButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
-    HBITMAP b37 = reinterpret_cast<HBITMAP>(SendMessageA(ControlHandle(kPasswordChangeButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    HBITMAP b14 =
+        reinterpret_cast<HBITMAP>(SendMessageA(ControlHandle(kServerChangeButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    HBITMAP b37 =
+        reinterpret_cast<HBITMAP>(SendMessageA(ControlHandle(kPasswordChangeButton), BM_GETIMAGE, IMAGE_BITMAP, 0));
     EXPECT_EQ(ImageBitmap(f14), b14);
     EXPECT_EQ(ImageBitmap(f37), b37);
     EXPECT_EQ(175, ImageWidth(f14));
@@ -359,7 +379,8 @@ TEST_F(LookTest, EachChangeButtonKeepsItsOwnFace) {
     EXPECT_EQ(ImageRgb(kOptionsBackground, 420 + 2, 205 + 38), ImageRgb(f37, 2, 38));
 }
 
-TEST_F(LookTest, DrawTransparentKeepsTheTargetUnderTheKeyColour) {
+TEST_F(LookTest, DrawTransparentKeepsTheTargetUnderTheKeyColour)
+{
     const COLORREF magenta = RGB(255, 0, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 255, 0);
     auto pattern = [](int x, int y) { return RGB(x * 10, y * 20, 50); };
     auto makeTarget = [&](int image) {
@@ -411,7 +432,8 @@ TEST_F(LookTest, DrawTransparentKeepsTheTargetUnderTheKeyColour) {
     for (int n : {240, 241, 242}) FreeImage(n);
 }
 
-TEST_F(LookTest, ChatBackgroundCarriesTheThreeBitmapsThroughMagenta) {
+TEST_F(LookTest, ChatBackgroundCarriesTheThreeBitmapsThroughMagenta)
+{
     OpenChatWindow();
     struct Placed {
         int image, x, y;
@@ -425,7 +447,8 @@ TEST_F(LookTest, ChatBackgroundCarriesTheThreeBitmapsThroughMagenta) {
                 COLORREF src = bitmap.At(x, y);
                 COLORREF got = back.At(p.x + x, p.y + y);
                 if (src == RGB(255, 0, 255)) {
-                    ASSERT_EQ(RGB(0, 0, BackgroundBlueAt(p.x + x, p.y + y, 730, 472)), got) << p.image << " " << x << "," << y;
+                    ASSERT_EQ(RGB(0, 0, BackgroundBlueAt(p.x + x, p.y + y, 730, 472)), got)
+                        << p.image << " " << x << "," << y;
                 } else {
                     ASSERT_EQ(src, got) << p.image << " " << x << "," << y;
                     ++drawn;
@@ -439,7 +462,8 @@ TEST_F(LookTest, ChatBackgroundCarriesTheThreeBitmapsThroughMagenta) {
     EXPECT_EQ(ImageBitmap(kChatBackground), BackgroundRecordAt(i)->bitmap);
 }
 
-TEST_F(LookTest, SidebarFacesAreTheGeneratorsStarFieldsOnEveryBuild) {
+TEST_F(LookTest, SidebarFacesAreTheGeneratorsStarFieldsOnEveryBuild)
+{
     SidebarDot dots[6][kSidebarDots];
     SidebarStarFields(dots);
     std::vector<COLORREF> firstBuild;
@@ -473,33 +497,39 @@ TEST_F(LookTest, SidebarFacesAreTheGeneratorsStarFieldsOnEveryBuild) {
             ASSERT_TRUE(button);
             EXPECT_EQ(reinterpret_cast<LRESULT>(ImageBitmap(f)), SendMessageA(button, BM_GETIMAGE, IMAGE_BITMAP, 0));
         }
-        if (build == 0) firstBuild = pixels;
-        else EXPECT_TRUE(firstBuild == pixels) << "the faces differ between two builds";
+        if (build == 0)
+            firstBuild = pixels;
+        else
+            EXPECT_TRUE(firstBuild == pixels) << "the faces differ between two builds";
     }
 }
 
 // ---- Rich-text selection and formats -------------------------------------------
 
-CHARRANGE Selection(HWND h) {
+CHARRANGE Selection(HWND h)
+{
     CHARRANGE r = {};
     SendMessageA(h, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&r));
     return r;
 }
 
-std::string SelectedText(HWND h) {
+std::string SelectedText(HWND h)
+{
     char buf[512] = {};
     SendMessageA(h, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(buf));
     return buf;
 }
 
-CHARFORMAT2A SelectionFormat(HWND h) {
+CHARFORMAT2A SelectionFormat(HWND h)
+{
     CHARFORMAT2A cf = {};
     cf.cbSize = sizeof cf;
     SendMessageA(h, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
     return cf;
 }
 
-TEST_F(LookTest, SelectChatTextSelectsLinesAndColumnsAndFormatsTheSelection) {
+TEST_F(LookTest, SelectChatTextSelectsLinesAndColumnsAndFormatsTheSelection)
+{
     OpenChatWindow();
     HWND out = ControlHandle(kChatOutput);
     ASSERT_TRUE(out);

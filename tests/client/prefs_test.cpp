@@ -74,7 +74,10 @@ TEST(ScrambleValueTest, RoundTripsAndDropsBytesThatWouldBecomeNul)
 
 TEST(DefaultNicknameTest, TakesTheLoginNameUpToItsFirstBlank)
 {
-    const struct { const char* login; const char* nick; } cases[] = {
+    const struct {
+        const char* login;
+        const char* nick;
+    } cases[] = {
         {"anna", "anna"}, {"Anna Lena", "Anna"}, {" lead", ""}, {"", ""}, {"a\tb c", "a\tb"},
     };
     for (const auto& c : cases) EXPECT_EQ(NicknameFromLoginName(c.login), c.nick) << c.login;
@@ -107,10 +110,12 @@ TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
     const std::string expected =
         "AutoConnect = 1\r\nConnectionMode = 1\r\n"
         "[Sound]\r\nUse = 1\r\nMode = 1\r\n"
-        "[Password]\r\nUse = 1\r\nPIN = " + S("geHeim") + "\r\nQuestion = " + S("Wie hei\xdft dein Hund?") +
-        "\r\nAnswer = " + S("Bello") + "\r\n"
-        "[Names]\r\nNick = " + S("Anna Lena") + "\r\nID = " + S("SERVER1") + "\r\nServer = " + S("SERVER1") +
-        "\r\nPort = " + S("6571") + "\r\nIP = " + S("192.168.0.10") + "\r\n";
+        "[Password]\r\nUse = 1\r\nPIN = " +
+        S("geHeim") + "\r\nQuestion = " + S("Wie hei\xdft dein Hund?") + "\r\nAnswer = " + S("Bello") +
+        "\r\n"
+        "[Names]\r\nNick = " +
+        S("Anna Lena") + "\r\nID = " + S("SERVER1") + "\r\nServer = " + S("SERVER1") + "\r\nPort = " + S("6571") +
+        "\r\nIP = " + S("192.168.0.10") + "\r\n";
     std::string entry = FirstEntry(kPreferencesFile);
     EXPECT_EQ(entry, expected + std::string(kPreferencesEntrySize - expected.size(), '\0'));
     EXPECT_EQ(TextLength(g_settings), expected.size());
@@ -127,7 +132,11 @@ TEST_F(PrefsTest, SavesTheExactTextAndLoadsItBack)
 
 TEST_F(PrefsTest, MissingKeysTakeTheirDefaults)
 {
-    const struct { const char* text; long soundUse; const char* question; } cases[] = {
+    const struct {
+        const char* text;
+        long soundUse;
+        const char* question;
+    } cases[] = {
         {"[Password]\r\nUse = 0\r\n", 1, kDefaultQuestion},
         {"[Password]\r\nQuestion = \r\n", 1, ""},
         {"[Sound]\r\nUse = 0\r\n[Password]\r\nQuestion = x\r\n", 0, "{"},  // 'x' + 3
@@ -146,10 +155,12 @@ TEST_F(PrefsTest, MissingKeysTakeTheirDefaults)
 TEST_F(PrefsTest, DamagedOrForeignFileGivesDefaultsAndIsPackedAgainEmpty)
 {
     const std::string damaged[] = {
-        std::string(),                                        // empty
-        "AutoConnect = 1\r\n[Sound]\r\nUse = 0\r\n",          // plain text, not packed
+        std::string(),                                             // empty
+        "AutoConnect = 1\r\n[Sound]\r\nUse = 0\r\n",               // plain text, not packed
         std::string("\x00\x02\x00\x00\x00\x02\x00\x00short", 13),  // entry longer than the file
-        std::string("\xff\xff\xff\x7f\x10\x00\x00\x00" "JC garbage garbage", 26),
+        std::string("\xff\xff\xff\x7f\x10\x00\x00\x00"
+                    "JC garbage garbage",
+                    26),
     };
     for (const std::string& bytes : damaged) {
         SettingsStart();
@@ -190,8 +201,13 @@ TEST_F(PrefsTest, OwnValuesTooLongForTheEntryLeaveTheStoredFileAsItWas)
 // saved in full.
 TEST_F(PrefsTest, LongServerReportIsCutAndTheSettingsAreSaved)
 {
-    const struct { std::size_t server, port, ip; } cases[] = {
-        {4000, 4, 12}, {4000, 4000, 4000}, {300, 0, 200}, {0, 0, 3000},
+    const struct {
+        std::size_t server, port, ip;
+    } cases[] = {
+        {4000, 4, 12},
+        {4000, 4000, 4000},
+        {300, 0, 200},
+        {0, 0, 3000},
     };
     for (const auto& c : cases) {
         g_settings = FilledSettings();
@@ -271,7 +287,8 @@ TEST_F(PrefsTest, FailedWritesLeaveTheOldFilesInPlace)
 
 TEST_F(PrefsTest, ForeignEntryLongerThanTheRoomIsReadWholeAndNotCut)
 {
-    std::string text = "[Password]\r\nQuestion = " + S(std::string(600, 'f')) + "\r\n[Names]\r\nIP = " + S("10.0.0.1") + "\r\n";
+    std::string text =
+        "[Password]\r\nQuestion = " + S(std::string(600, 'f')) + "\r\n[Names]\r\nIP = " + S("10.0.0.1") + "\r\n";
     WritePackedText(kPreferencesFile, text, 0);
     LoadPreferences();
     EXPECT_EQ(g_settings.question, std::string(600, 'f'));
@@ -296,4 +313,4 @@ TEST_F(PrefsTest, ValuesFromOutsideCannotBreakTheirLine)
     EXPECT_EQ(g_settings.passwordUse, 1);
 }
 
-} // namespace
+}  // namespace

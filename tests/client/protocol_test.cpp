@@ -107,23 +107,50 @@ TEST_F(ProtocolTest, InformationFillsTheListAndTheServerData)
 
 TEST_F(ProtocolTest, JoinsAndDeparturesKeepTheListAndTheHistory)
 {
-    struct Step { const char* text; Kind kind; const char* nickname; Names online; const char* line; int sound; };
+    struct Step {
+        const char* text;
+        Kind kind;
+        const char* nickname;
+        Names online;
+        const char* line;
+        int sound;
+    };
     const Step steps[] = {
         {"\\connected Bob", Kind::Connected, "Bob", {"Bob"}, "Bob ist dem Chatroom beigetreten.", kSoundNewUser},
         {"\\connected Bob", Kind::Connected, "Bob", {"Bob", "Bob"}, "Bob ist dem Chatroom beigetreten.", kSoundNewUser},
-        {"\\connected Kai\x7fUwe extra", Kind::Connected, "Kai Uwe", {"Bob", "Bob", "Kai Uwe"},
-         "Kai Uwe ist dem Chatroom beigetreten.", kSoundNewUser},
+        {"\\connected Kai\x7fUwe extra",
+         Kind::Connected,
+         "Kai Uwe",
+         {"Bob", "Bob", "Kai Uwe"},
+         "Kai Uwe ist dem Chatroom beigetreten.",
+         kSoundNewUser},
         // Two notices arriving together read as one nickname.
-        {"\\connected A\\connected B", Kind::Connected, "A\\connected", {"Bob", "Bob", "Kai Uwe", "A\\connected"},
-         "A\\connected ist dem Chatroom beigetreten.", kSoundNewUser},
+        {"\\connected A\\connected B",
+         Kind::Connected,
+         "A\\connected",
+         {"Bob", "Bob", "Kai Uwe", "A\\connected"},
+         "A\\connected ist dem Chatroom beigetreten.",
+         kSoundNewUser},
         // Only the first of two equal nicknames goes.
-        {"\\disconnected Bob", Kind::Disconnected, "Bob", {"Bob", "Kai Uwe", "A\\connected"},
-         "Bob hat den Chatroom verlassen.", kSoundUserLeft},
+        {"\\disconnected Bob",
+         Kind::Disconnected,
+         "Bob",
+         {"Bob", "Kai Uwe", "A\\connected"},
+         "Bob hat den Chatroom verlassen.",
+         kSoundUserLeft},
         // Unknown nickname: the line and the entry all the same.
-        {"\\disconnected Nobody", Kind::Disconnected, "Nobody", {"Bob", "Kai Uwe", "A\\connected"},
-         "Nobody hat den Chatroom verlassen.", kSoundUserLeft},
-        {"\\disconnected Kai\x7fUwe", Kind::Disconnected, "Kai Uwe", {"Bob", "A\\connected"},
-         "Kai Uwe hat den Chatroom verlassen.", kSoundUserLeft},
+        {"\\disconnected Nobody",
+         Kind::Disconnected,
+         "Nobody",
+         {"Bob", "Kai Uwe", "A\\connected"},
+         "Nobody hat den Chatroom verlassen.",
+         kSoundUserLeft},
+        {"\\disconnected Kai\x7fUwe",
+         Kind::Disconnected,
+         "Kai Uwe",
+         {"Bob", "A\\connected"},
+         "Kai Uwe hat den Chatroom verlassen.",
+         kSoundUserLeft},
     };
     std::vector<std::string> history;
     for (const Step& s : steps) {
@@ -142,9 +169,15 @@ TEST_F(ProtocolTest, JoinsAndDeparturesKeepTheListAndTheHistory)
 
 TEST_F(ProtocolTest, IncomingMessagesAreTakenApartAtTheSpaceSubstitute)
 {
-    const struct { std::string text; const char* nickname; std::string chat; } cases[] = {
+    const struct {
+        std::string text;
+        const char* nickname;
+        std::string chat;
+    } cases[] = {
         {"\\message Bob\x7fHallo du", "Bob", "Hallo du"},
-        {"\\message Anna Lena\x7f" "eins\r\nzwei", "Anna Lena", "eins\r\nzwei"},
+        {"\\message Anna Lena\x7f"
+         "eins\r\nzwei",
+         "Anna Lena", "eins\r\nzwei"},
         {"\\message Bob\x7fvor\x7fnach", "Bob", "vor"},
         {"\\message Bob\x7f", "Bob", ""},
         {"\\message Bob", "Bob", ""},
@@ -176,9 +209,9 @@ TEST_F(ProtocolTest, ServerOfflineAndEverythingElse)
     EXPECT_EQ(ApplyServerMessage("\\serveroffline trailing words", kNow).kind, Kind::ServerOffline);
 
     // Unknown commands, wrong case, the tail of a split message, empty text.
-    for (std::string text : {std::string(""), std::string("\\Message Bob\x7fx"), std::string("xxxx yyyy"),
-                             std::string("\\serverofflinex"), std::string("\\connect Bob"), std::string(904, 'x'),
-                             std::string(" \\connected Bob")}) {
+    for (std::string text :
+         {std::string(""), std::string("\\Message Bob\x7fx"), std::string("xxxx yyyy"), std::string("\\serverofflinex"),
+          std::string("\\connect Bob"), std::string(904, 'x'), std::string(" \\connected Bob")}) {
         ServerMessageEffect other = ApplyServerMessage(text, kNow);
         EXPECT_EQ(other.kind, Kind::Ignored) << text;
         EXPECT_TRUE(other.lines.empty());
@@ -192,11 +225,15 @@ TEST_F(ProtocolTest, ChoosingAServer)
 {
     g_settings.reportedServer = "SERVER";
     g_settings.reportedIp = "10.0.0.1";
-    const struct { const char* ip; const char* name; long mode; const char* id; bool current; } cases[] = {
-        {"10.0.0.2", "", 0, "10.0.0.2", false},
-        {"10.0.0.1", "", 0, "10.0.0.1", true},
-        {"0.0.0.0", "SERVER", 1, "SERVER", true},
-        {"10.0.0.2", "OTHER", 1, "OTHER", false},
+    const struct {
+        const char* ip;
+        const char* name;
+        long mode;
+        const char* id;
+        bool current;
+    } cases[] = {
+        {"10.0.0.2", "", 0, "10.0.0.2", false},    {"10.0.0.1", "", 0, "10.0.0.1", true},
+        {"0.0.0.0", "SERVER", 1, "SERVER", true},  {"10.0.0.2", "OTHER", 1, "OTHER", false},
         {"0.0.0.0", "server", 1, "server", false},
     };
     for (const auto& c : cases) {
@@ -206,4 +243,4 @@ TEST_F(ProtocolTest, ChoosingAServer)
     }
 }
 
-} // namespace
+}  // namespace

@@ -28,8 +28,15 @@ Bytes BuildBlock(const std::string& codes, std::uint32_t decodedSize, int padBit
     };
     for (std::size_t i = 0; i < codes.size();) {
         char c = codes[i];
-        if (c == '0' || c == '1') { bits.push_back(c - '0'); ++i; continue; }
-        if (c == ' ') { ++i; continue; }
+        if (c == '0' || c == '1') {
+            bits.push_back(c - '0');
+            ++i;
+            continue;
+        }
+        if (c == ' ') {
+            ++i;
+            continue;
+        }
         std::size_t end = codes.find(' ', i);
         std::string field = codes.substr(i, end == std::string::npos ? std::string::npos : end - i);
         i = end == std::string::npos ? codes.size() : end;
@@ -41,7 +48,10 @@ Bytes BuildBlock(const std::string& codes, std::uint32_t decodedSize, int padBit
         if (field[0] == 'g') {
             std::uint32_t v = std::stoul(field.substr(2));
             int top = 31 - __builtin_clz(v);
-            for (int k = top - 1; k >= 0; --k) { bits.push_back((v >> k) & 1); bits.push_back(k > 0); }
+            for (int k = top - 1; k >= 0; --k) {
+                bits.push_back((v >> k) & 1);
+                bits.push_back(k > 0);
+            }
         }
     }
     while (bits.size() % 32) bits.push_back(padBit);
@@ -93,7 +103,13 @@ TEST(DecompressBlock, DecodesTheSampleBlock)
     EXPECT_EQ(n, 9);
     EXPECT_EQ(Decode(sample, 100, &n), "abcabcabc");
 
-    struct Damage { const char* what; std::size_t at; unsigned char value; long capacity; long want; };
+    struct Damage {
+        const char* what;
+        std::size_t at;
+        unsigned char value;
+        long capacity;
+        long want;
+    };
     const Damage cases[] = {
         {"checksum field 0 skips the check", 6, 0, 9, 9},
         {"wrong checksum", 6, 0xE4, 9, 0},
@@ -120,10 +136,18 @@ TEST(DecompressBlock, DecodesTheSampleBlock)
 
 TEST(BlockChecksum, SumsRotatedWordsWithTheLastWordOverlapping)
 {
-    struct Case { std::string data; unsigned long want; };
+    struct Case {
+        std::string data;
+        unsigned long want;
+    };
     const Case cases[] = {
-        {"abcd", 0xACA5A6A2ul}, {"abcdef", 0xDFC1C3C2ul}, {"abcabcabc", 0xE0ECECE3ul},
-        {"a", 0}, {"ab", 0}, {"abc", 0}, {"", 0},
+        {"abcd", 0xACA5A6A2ul},
+        {"abcdef", 0xDFC1C3C2ul},
+        {"abcabcabc", 0xE0ECECE3ul},
+        {"a", 0},
+        {"ab", 0},
+        {"abc", 0},
+        {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(BlockChecksum(c.data.data(), static_cast<long>(c.data.size())), c.want) << c.data;
@@ -132,32 +156,36 @@ TEST(BlockChecksum, SumsRotatedWordsWithTheLastWordOverlapping)
 TEST(DecompressBlock, FollowsEveryCode)
 {
     const std::string run0 = Counting(256);
-    struct Case { const char* what; std::string codes; long capacity; std::string want; };
+    struct Case {
+        const char* what;
+        std::string codes;
+        long capacity;
+        std::string want;
+    };
     const Case cases[] = {
         {"width-8 literal", std::string(kMode8) + "1 b:200" + kEnd, 8, "\xc8"},
         {"width-7 literals add the base", "001 0000 0 0 b:97 1 n:7:0 1 n:7:2" + std::string(kEnd), 8, "ac"},
         {"width-7 literal wraps modulo 256", "001 0000 0 0 b:250 1 n:7:10" + std::string(kEnd), 8, "\x04"},
-        {"repeat code before any match copies from distance 1",
-         std::string(kMode8) + "1 b:120 01 g:2 g:3" + kEnd, 8, "xxxx"},
+        {"repeat code before any match copies from distance 1", std::string(kMode8) + "1 b:120 01 g:2 g:3" + kEnd, 8,
+         "xxxx"},
         {"zero byte and single-byte copy", std::string(kMode8) + "1 b:65 001 n:4:1 001 n:4:3" + kEnd, 8,
          std::string("A\0A", 3)},
-        {"short match sets the last offset",
-         std::string(kMode8) + "1 b:65 1 b:66 000 n:7:2 n:2:1 01 g:2 g:2" + kEnd, 16, "ABABABA"},
-        {"raw run, then another after the bit 1",
-         "001 0000 1 " + RawRun() + "1 " + RawRun() + "0" + kEnd, 600, run0 + run0},
-        {"long match at distance 127 adds 4",
-         "001 0000 1 " + RawRun() + "0 01 g:3 b:127 g:2" + kEnd, 600, run0 + run0.substr(129, 6)},
-        {"long match at distance 128 adds nothing",
-         "001 0000 1 " + RawRun() + "0 01 g:3 b:128 g:2" + kEnd, 600, run0 + run0.substr(128, 2)},
+        {"short match sets the last offset", std::string(kMode8) + "1 b:65 1 b:66 000 n:7:2 n:2:1 01 g:2 g:2" + kEnd,
+         16, "ABABABA"},
+        {"raw run, then another after the bit 1", "001 0000 1 " + RawRun() + "1 " + RawRun() + "0" + kEnd, 600,
+         run0 + run0},
+        {"long match at distance 127 adds 4", "001 0000 1 " + RawRun() + "0 01 g:3 b:127 g:2" + kEnd, 600,
+         run0 + run0.substr(129, 6)},
+        {"long match at distance 128 adds nothing", "001 0000 1 " + RawRun() + "0 01 g:3 b:128 g:2" + kEnd, 600,
+         run0 + run0.substr(128, 2)},
         {"long match at distance 639 adds 1",
          "001 0000 1 " + RawRun() + "1 " + RawRun() + "1 " + RawRun() + "0 01 g:5 b:127 g:2" + kEnd, 1000,
          run0 + run0 + run0 + (run0 + run0 + run0).substr(768 - 639, 3)},
         {"index bits 9 change the distance split",
-         "001 0000 1 " + RawRun() + "1 " + RawRun() + "0 000 n:7:0 n:2:1 n:4:9 01 g:3 n:9:300 g:2" + kEnd,
-         600, run0 + run0 + (run0 + run0).substr(512 - 300, 2)},
-        {"the long match resets the last offset",
-         "001 0000 1 " + RawRun() + "0 01 g:3 b:200 g:2 01 g:2 g:2" + kEnd, 600,
-         run0 + run0.substr(56, 2) + run0.substr(58, 2)},
+         "001 0000 1 " + RawRun() + "1 " + RawRun() + "0 000 n:7:0 n:2:1 n:4:9 01 g:3 n:9:300 g:2" + kEnd, 600,
+         run0 + run0 + (run0 + run0).substr(512 - 300, 2)},
+        {"the long match resets the last offset", "001 0000 1 " + RawRun() + "0 01 g:3 b:200 g:2 01 g:2 g:2" + kEnd,
+         600, run0 + run0.substr(56, 2) + run0.substr(58, 2)},
     };
     for (const auto& c : cases) {
         long n;
@@ -169,7 +197,12 @@ TEST(DecompressBlock, FollowsEveryCode)
 
 TEST(DecompressBlock, RefusesMalformedStreams)
 {
-    struct Case { const char* what; std::string codes; long capacity; int padBit = 0; };
+    struct Case {
+        const char* what;
+        std::string codes;
+        long capacity;
+        int padBit = 0;
+    };
     const Case cases[] = {
         {"literal before any literal mode", "1 n:8:65" + std::string(kEnd), 8},
         {"short match before the start", std::string(kMode8) + "1 b:65 000 n:7:2 n:2:0" + kEnd, 8},
@@ -215,15 +248,27 @@ StreamFacts Inspect(const Bytes& block)
     bool bad = false;
     auto next = [&]() -> unsigned {
         if (bit == 32) {
-            if (word + 4 > block.size()) { bad = true; return 0; }
+            if (word + 4 > block.size()) {
+                bad = true;
+                return 0;
+            }
             cur = Get32(block, word);
             word += 4;
             bit = 0;
         }
         return (cur >> (31 - bit++)) & 1;
     };
-    auto bits = [&](int n) { std::uint32_t v = 0; while (n--) v = v << 1 | next(); return v; };
-    auto gamma = [&]() { std::uint32_t v = 1; do v = v << 1 | next(); while (next() && !bad && v < (1u << 30)); return v; };
+    auto bits = [&](int n) {
+        std::uint32_t v = 0;
+        while (n--) v = v << 1 | next();
+        return v;
+    };
+    auto gamma = [&]() {
+        std::uint32_t v = 1;
+        do v = v << 1 | next();
+        while (next() && !bad && v < (1u << 30));
+        return v;
+    };
     unsigned width = 0, indexBits = 8;
     int codes = 0;
     while (!bad) {
@@ -233,20 +278,31 @@ StreamFacts Inspect(const Bytes& block)
             if (width == 0) f.literalBeforeMode = true;
         } else if (next()) {
             std::uint32_t g = gamma();
-            if (g == 2) { gamma(); continue; }
+            if (g == 2) {
+                gamma();
+                continue;
+            }
             std::uint64_t d = (static_cast<std::uint64_t>(g - 3) << indexBits) + bits(static_cast<int>(indexBits));
             gamma();
             if (d > f.farthest) f.farthest = d;
         } else if (!next()) {
             std::uint32_t d = bits(7), n = bits(2);
-            if (d == 0 && n == 0) { f.ok = true; break; }
-            if (d == 0) indexBits = bits(static_cast<int>(n) + 3);
-            else if (d > f.farthest) f.farthest = d;
+            if (d == 0 && n == 0) {
+                f.ok = true;
+                break;
+            }
+            if (d == 0)
+                indexBits = bits(static_cast<int>(n) + 3);
+            else if (d > f.farthest)
+                f.farthest = d;
         } else {
             std::uint32_t v = bits(4);
             if (v == 0) {
                 if (next()) {
-                    do { bits(256 * 8); ++f.rawRuns; } while (next() && !bad);
+                    do {
+                        bits(256 * 8);
+                        ++f.rawRuns;
+                    } while (next() && !bad);
                 } else {
                     width = 7 + next();
                     if (width == 7) bits(8);
@@ -260,8 +316,23 @@ StreamFacts Inspect(const Bytes& block)
 
 std::string Text(std::size_t n)
 {
-    static const char* words[] = {"Anna", "schrieb", "[12:04", "Uhr]:", "Hallo", "wie", "geht", "es", "dir?",
-                                  "Gut,", "danke!", "Server", "l\xe4uft", ("\xfc" "ber"), "Netzwerk", "und"};
+    static const char* words[] = {"Anna",
+                                  "schrieb",
+                                  "[12:04",
+                                  "Uhr]:",
+                                  "Hallo",
+                                  "wie",
+                                  "geht",
+                                  "es",
+                                  "dir?",
+                                  "Gut,",
+                                  "danke!",
+                                  "Server",
+                                  "l\xe4uft",
+                                  ("\xfc"
+                                   "ber"),
+                                  "Netzwerk",
+                                  "und"};
     std::string s;
     std::uint32_t r = 12345;
     while (s.size() < n) {
@@ -273,7 +344,10 @@ std::string Text(std::size_t n)
     return s;
 }
 
-struct Compressed { Bytes block; long size; };
+struct Compressed {
+    Bytes block;
+    long size;
+};
 
 Compressed Compress(const std::string& data, long maxDistance)
 {
@@ -297,7 +371,11 @@ TEST(CompressBlock, RoundTripsAtEveryDistance)
     for (int i = 0; records.size() < 150000; ++i)
         records += "entry " + std::to_string(i % 97) + (i % 5 ? ": open, " : ": shut, ") + Noise(i % 3, i) + "\r\n";
     // 'reach': the distance below which the input does not shrink at all.
-    const struct { const char* what; std::string data; long reach; } inputs[] = {
+    const struct {
+        const char* what;
+        std::string data;
+        long reach;
+    } inputs[] = {
         {"text", Text(200000), 0},
         {"binary", binary, 0},
         {"records", records, 0},

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-struct PartsCase { int y, mo, d, h, mi, s; int want; };
+struct PartsCase {
+    int y, mo, d, h, mi, s;
+    int want;
+};
 
 TEST(DateFromParts, CountsCivilSecondsAndRejectsImpossibleDates)
 {
@@ -14,9 +17,9 @@ TEST(DateFromParts, CountsCivilSecondsAndRejectsImpossibleDates)
         {2004, 2, 29, 0, 0, 0, 1078012800},
         {2038, 1, 19, 3, 14, 7, 2147483647},
         {2007, 8, 26, 21, 7, 0, 1188162420},
-        {2038, 1, 19, 3, 14, 8, -1},   // one second too late
+        {2038, 1, 19, 3, 14, 8, -1},  // one second too late
         {2001, 2, 29, 0, 0, 0, -1},
-        {1900, 2, 29, 0, 0, 0, -1},    // divisible by 100, not by 400
+        {1900, 2, 29, 0, 0, 0, -1},  // divisible by 100, not by 400
         {2007, 4, 31, 0, 0, 0, -1},
         {2007, 6, 31, 0, 0, 0, -1},
         {2007, 2, 30, 0, 0, 0, -1},
@@ -52,18 +55,22 @@ TEST(DateParts, TakeValuesApartAndRoundTrip)
     EXPECT_EQ(DateDayOfWeek(0), 4);  // Thursday
     EXPECT_EQ(DateYear(2147483647), 2038);
     EXPECT_EQ(DateDay(2147483647), 19);
-    for (int part : {DateYear(-1), DateMonth(-5), DateDay(-1), DateHour(-1), DateMinute(-1),
-                     DateSecond(-1), DateDayOfWeek(-86400)})
+    for (int part : {DateYear(-1), DateMonth(-5), DateDay(-1), DateHour(-1), DateMinute(-1), DateSecond(-1),
+                     DateDayOfWeek(-86400)})
         EXPECT_EQ(part, 0);
     // Every day boundary of a leap year and the next comes back as it went in.
     for (int day = 0; day < 800; ++day) {
         int value = DateFromParts(2000, 1, 1, 0, 0, 0) + day * 86400 + 3661;
-        EXPECT_EQ(DateFromParts(DateYear(value), DateMonth(value), DateDay(value), DateHour(value),
-                                DateMinute(value), DateSecond(value)), value);
+        EXPECT_EQ(DateFromParts(DateYear(value), DateMonth(value), DateDay(value), DateHour(value), DateMinute(value),
+                                DateSecond(value)),
+                  value);
     }
 }
 
-struct FormatCase { const char* mask; const char* want; };
+struct FormatCase {
+    const char* mask;
+    const char* want;
+};
 
 TEST(FormatDateValue, ReplacesTokensInAnyCase)
 {

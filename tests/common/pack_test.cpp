@@ -154,7 +154,11 @@ TEST_F(PackTest, DamagedFilesGiveNoEntry)
     std::string block = good.substr(8);
     std::string badChecksum = good;
     badChecksum[8 + 6] ^= 1;
-    const struct { const char* what; std::string file; bool entry; } cases[] = {
+    const struct {
+        const char* what;
+        std::string file;
+        bool entry;
+    } cases[] = {
         {"intact", good, true},
         {"checksum mismatch", badChecksum, false},
         {"header cut short", good.substr(0, 7), false},

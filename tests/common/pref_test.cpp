@@ -34,42 +34,47 @@ protected:
     std::string path;
 };
 
-struct ReadCase { const char* group; const char* key; const char* want; };
+struct ReadCase {
+    const char* group;
+    const char* key;
+    const char* want;
+};
 
 }  // namespace
 
 TEST_F(PrefTest, ParsesForgivingly)
 {
-    OpenWith(" AutoConnect  =  1 \t\r\n"
-             "NoEquals\r\n"
-             "=nameless\r\n"
-             "\t; just a comment = no key\r\n"
-             "[Sound]\r\n"
-             "Use=0\r\n"
-             "USE = 1\r\n"
-             "\r\n   \r\n"
-             "mode = 2 = 3\r\n"
-             "[ Names ] trailing text\r\n"
-             "Nick = Anna Maria  \r\n"
-             "[NAMES]\r\n"
-             "Nick = Bert\r\n"
-             "[sound]\r\n"
-             "Use = 7\r\n"
-             "[Open\r\n"
-             "Key = in open group\r\n");
+    OpenWith(
+        " AutoConnect  =  1 \t\r\n"
+        "NoEquals\r\n"
+        "=nameless\r\n"
+        "\t; just a comment = no key\r\n"
+        "[Sound]\r\n"
+        "Use=0\r\n"
+        "USE = 1\r\n"
+        "\r\n   \r\n"
+        "mode = 2 = 3\r\n"
+        "[ Names ] trailing text\r\n"
+        "Nick = Anna Maria  \r\n"
+        "[NAMES]\r\n"
+        "Nick = Bert\r\n"
+        "[sound]\r\n"
+        "Use = 7\r\n"
+        "[Open\r\n"
+        "Key = in open group\r\n");
     const ReadCase cases[] = {
         {"", "AutoConnect", "1"},
         {"", "autoconnect", "1"},
         {"", "NoEquals", ""},
         {"", "", "nameless"},
         {"", "; just a comment", "(default)"},
-        {"Sound", "use", "0"},          // the second key of that name is never read
+        {"Sound", "use", "0"},  // the second key of that name is never read
         {"Sound", "Mode", "2 = 3"},
         {"Sound", "AutoConnect", "(default)"},
-        {"Names", "Nick", "Bert"},      // "[ Names ]" holds blanks in its name
+        {"Names", "Nick", "Bert"},  // "[ Names ]" holds blanks in its name
         {" Names ", "Nick", "Anna Maria"},
         {"names", "Nick", "Bert"},
-        {"SOUND", "Use", "0"},          // the second group of that name is never reached
+        {"SOUND", "Use", "0"},  // the second group of that name is never reached
         {"Open", "Key", "in open group"},
         {"Missing", "Use", "(default)"},
     };
@@ -82,14 +87,19 @@ TEST_F(PrefTest, ParsesForgivingly)
     EXPECT_EQ(PrefReadLong("Mode", 5), 2);
     EXPECT_EQ(PrefReadLong("Missing", 5), 5);
     EXPECT_EQ(PrefSelectGroup("Missing"), 0);
-    EXPECT_EQ(PrefReadLong("Use", 5), 5);   // pending group reads defaults
+    EXPECT_EQ(PrefReadLong("Use", 5), 5);  // pending group reads defaults
     EXPECT_EQ(PrefSelectGroup(""), 1);
     EXPECT_EQ(PrefReadLong("AutoConnect", 5), 1);
 }
 
 TEST_F(PrefTest, KeepsTheQuirksOfLineEnds)
 {
-    struct Case { const char* what; std::string bytes; const char* key; const char* want; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* key;
+        const char* want;
+    };
     const Case cases[] = {
         {"bare LF: a name-only line takes the next line as value", "Flag\nNext = 1\n", "Flag", "Next = 1"},
         {"bare LF: that next line is no key", "Flag\nNext = 1\n", "Next", "(default)"},
@@ -135,13 +145,16 @@ TEST_F(PrefTest, RewritesOnlyAfterAWrite)
 
 TEST_F(PrefTest, PlacesNewKeysAndGroups)
 {
-    struct Case { const char* what; std::string before; const char* group; std::string after; };
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* group;
+        std::string after;
+    };
     const Case cases[] = {
-        {"new key at the end of its group, before the next group",
-         "[A]\r\nX = 1\r\n; note\r\n\r\n[B]\r\nY = 2\r\n", "A",
-         "[A]\r\nX = 1\r\n; note\r\nK = v\r\n[B]\r\nY = 2\r\n"},
-        {"group-less key in a file that begins with a group", "[A]\r\nX = 1\r\n", "",
-         "K = v\r\n[A]\r\nX = 1\r\n"},
+        {"new key at the end of its group, before the next group", "[A]\r\nX = 1\r\n; note\r\n\r\n[B]\r\nY = 2\r\n",
+         "A", "[A]\r\nX = 1\r\n; note\r\nK = v\r\n[B]\r\nY = 2\r\n"},
+        {"group-less key in a file that begins with a group", "[A]\r\nX = 1\r\n", "", "K = v\r\n[A]\r\nX = 1\r\n"},
         {"group-less key after the group-less lines", "Z = 0\r\n[A]\r\nX = 1\r\n", "",
          "Z = 0\r\nK = v\r\n[A]\r\nX = 1\r\n"},
         {"missing group appended with its key", "[A]\r\nX = 1\r\n", "New", "[A]\r\nX = 1\r\n[New]\r\nK = v\r\n"},
@@ -192,21 +205,30 @@ TEST_F(PrefTest, EnumeratesTheKeysOfAGroup)
 TEST_F(PrefTest, ReadsNumbersLikeStrtol)
 {
     OpenWith("a = 12abc\r\nb = -7\r\nc = +3\r\nd = x1\r\ne =\r\nf = 99999999999\r\ng = -99999999999\r\n");
-    struct Case { const char* key; long want; };
-    const Case cases[] = {{"a", 12}, {"b", -7}, {"c", 3}, {"d", 0}, {"e", 0},
-                          {"f", 2147483647L}, {"g", -2147483647L - 1}, {"missing", 77}};
+    struct Case {
+        const char* key;
+        long want;
+    };
+    const Case cases[] = {
+        {"a", 12},      {"b", -7}, {"c", 3}, {"d", 0}, {"e", 0}, {"f", 2147483647L}, {"g", -2147483647L - 1},
+        {"missing", 77}};
     for (const auto& c : cases) EXPECT_EQ(PrefReadLong(c.key, 77), c.want) << c.key;
 }
 
 TEST_F(PrefTest, KeepsUtf8FilesInUtf8)
 {
-    OpenWith("\xEF\xBB\xBF" "[Gr\xC3\xBC\xC3\x9F" "e]\r\n"
-             "Name = Ren\xC3\xA9\r\n"
-             "Wide = \xE2\x82\xAC uro\r\n"
-             "Broken = \xC3(\r\n"
-             "Cut = ab\xC3\r\n"
-             "Stray = \x80x\r\n");
-    ASSERT_EQ(PrefSelectGroup("Gr\xfc\xdf" "e"), 1);
+    OpenWith(
+        "\xEF\xBB\xBF"
+        "[Gr\xC3\xBC\xC3\x9F"
+        "e]\r\n"
+        "Name = Ren\xC3\xA9\r\n"
+        "Wide = \xE2\x82\xAC uro\r\n"
+        "Broken = \xC3(\r\n"
+        "Cut = ab\xC3\r\n"
+        "Stray = \x80x\r\n");
+    ASSERT_EQ(PrefSelectGroup("Gr\xfc\xdf"
+                              "e"),
+              1);
     EXPECT_EQ(PrefReadString("Name", "d"), "Ren\xe9");
     EXPECT_EQ(PrefReadString("Wide", "d"), "");
     EXPECT_EQ(PrefReadString("Broken", "d"), "");
@@ -215,13 +237,15 @@ TEST_F(PrefTest, KeepsUtf8FilesInUtf8)
     PrefWriteString("Name", "\xc4rger \xfc");
     PrefWriteString("N\xe4u", "1");
     EXPECT_EQ(PrefReadString("N\xe4u", ""), "1");
-    EXPECT_EQ(Closed(), "\xEF\xBB\xBF\r\n[Gr\xC3\xBC\xC3\x9F" "e]\r\n"
-                        "Name = \xC3\x84rger \xC3\xBC\r\n"
-                        "Wide = \xE2\x82\xAC uro\r\n"
-                        "Broken = \xC3(\r\n"
-                        "Cut = ab\xC3\r\n"
-                        "Stray = \x80x\r\n"
-                        "N\xC3\xA4u = 1\r\n");
+    EXPECT_EQ(Closed(),
+              "\xEF\xBB\xBF\r\n[Gr\xC3\xBC\xC3\x9F"
+              "e]\r\n"
+              "Name = \xC3\x84rger \xC3\xBC\r\n"
+              "Wide = \xE2\x82\xAC uro\r\n"
+              "Broken = \xC3(\r\n"
+              "Cut = ab\xC3\r\n"
+              "Stray = \x80x\r\n"
+              "N\xC3\xA4u = 1\r\n");
     // Not a UTF-8 file: bytes stay as they are.
     OpenWith("Name = Ren\xC3\xA9\r\n");
     EXPECT_EQ(PrefReadString("Name", ""), "Ren\xC3\xA9");
@@ -283,7 +307,10 @@ TEST_F(PrefTest, EndClosesAFileLeftOpen)
 TEST_F(PrefTest, TextWithoutAFileWorksLikeAFileAndWritesNothing)
 {
     OpenWith("[Old]\r\nkept = 1\r\n");
-    const struct { const char* text; const char* afterWrite; } cases[] = {
+    const struct {
+        const char* text;
+        const char* afterWrite;
+    } cases[] = {
         {"", "[Names]\r\nNick = Kai\r\n"},
         {"; c\r\n[Names]\r\nNick=x\r\nIP = 1\r\n", "; c\r\n[Names]\r\nNick = Kai\r\nIP = 1\r\n"},
         {"\xEF\xBB\xBF[Names]\r\nNick = x\r\n", "\xEF\xBB\xBF\r\n[Names]\r\nNick = Kai\r\n"},

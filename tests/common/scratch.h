@@ -15,8 +15,8 @@ public:
         static std::atomic<int> serial{0};
         auto base = std::filesystem::temp_directory_path();
         for (int i = 0;; ++i) {
-            dir_ = base / ("parlin-fmt-" + std::to_string(std::time(nullptr)) + "-" +
-                           std::to_string(serial++) + "-" + std::to_string(i));
+            dir_ = base / ("parlin-fmt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(serial++) + "-" +
+                           std::to_string(i));
             if (std::filesystem::create_directory(dir_)) break;
         }
     }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
-struct FieldCase { const char* text; int n; const char* want; };
+struct FieldCase {
+    const char* text;
+    int n;
+    const char* want;
+};
 
 TEST(TextField, SplitsAtEverySingleSeparator)
 {
@@ -11,9 +15,9 @@ TEST(TextField, SplitsAtEverySingleSeparator)
         {"\\connect Anna", 2, "Anna"},
         {"\\connect Anna", 3, ""},
         {"\\serveroffline", 1, "\\serveroffline"},
-        {"a  b", 2, ""},          // two blanks give an empty field
+        {"a  b", 2, ""},  // two blanks give an empty field
         {"a  b", 3, "b"},
-        {"a b ", 3, ""},          // trailing separator: empty last field
+        {"a b ", 3, ""},  // trailing separator: empty last field
         {"", 1, ""},
         {"abc", 0, ""},
     };
@@ -30,8 +34,8 @@ TEST(TextField, SplitsAtEverySingleSeparator)
 TEST(TextUpper, MapsAsciiAndHighLetters)
 {
     EXPECT_EQ(TextUpper("abc XYZ 1"), "ABC XYZ 1");
-    EXPECT_EQ(TextUpper("\xe4\xf6\xfc\xff"), "\xc4\xd6\xdc\xdf"); // 255 -> 223 as the rule says
-    EXPECT_EQ(TextUpper("\xdf\xb5"), "\xdf\xb5");                 // below 224 stays
+    EXPECT_EQ(TextUpper("\xe4\xf6\xfc\xff"), "\xc4\xd6\xdc\xdf");  // 255 -> 223 as the rule says
+    EXPECT_EQ(TextUpper("\xdf\xb5"), "\xdf\xb5");                  // below 224 stays
     EXPECT_TRUE(TextEqualNoCase("AutoConnect", "AUTOCONNECT"));
     EXPECT_FALSE(TextEqualNoCase("Auto", "Autos"));
 }

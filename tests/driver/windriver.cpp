@@ -53,10 +53,7 @@ HWND DrvFindWindowOfClass(const char* className, const char* title, int timeoutM
     }
 }
 
-HWND DrvFindWindow(const char* title, int timeoutMs)
-{
-    return DrvFindWindowOfClass(nullptr, title, timeoutMs);
-}
+HWND DrvFindWindow(const char* title, int timeoutMs) { return DrvFindWindowOfClass(nullptr, title, timeoutMs); }
 
 HWND DrvFindControl(HWND top, int id)
 {
@@ -73,7 +70,8 @@ std::string DrvGetText(HWND hwnd)
     if (!SendMessageTimeoutA(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &len)) return std::string();
     std::string text(len + 1, '\0');
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000, &got))
+    if (!SendMessageTimeoutA(hwnd, WM_GETTEXT, len + 1, reinterpret_cast<LPARAM>(&text[0]), SMTO_ABORTIFHUNG, 5000,
+                             &got))
         return std::string();
     text.resize(got);
     return text;
@@ -91,10 +89,7 @@ void DrvClick(HWND button)
     SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
 }
 
-void DrvClose(HWND top)
-{
-    PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
+void DrvClose(HWND top) { PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 HWND DrvWaitMessageBox(const char* title, int timeoutMs, std::string* text)
 {

@@ -111,7 +111,8 @@ int Run(int argc, char** argv)
     if (!strcmp(verb, "state")) {
         DWORD_PTR checked = 0;
         SendMessageTimeoutA(ctl, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &checked);
-        printf("%d %d %d\n", IsWindowEnabled(ctl) ? 1 : 0, IsWindowVisible(ctl) ? 1 : 0, checked == BST_CHECKED ? 1 : 0);
+        printf("%d %d %d\n", IsWindowEnabled(ctl) ? 1 : 0, IsWindowVisible(ctl) ? 1 : 0,
+               checked == BST_CHECKED ? 1 : 0);
         return 0;
     }
     if (!strcmp(verb, "rect")) {

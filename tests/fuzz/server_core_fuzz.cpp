@@ -81,10 +81,7 @@ void FuzzSend(void* context, NetConnection c, std::string_view text)
     if (wasOpen && peer.queue.state() == NetSendQueue::State::Overflowed) net.dropped.push_back(c);
 }
 
-std::string FuzzInformation(void*)
-{
-    return ServerInformationHead("10.1.2.3", "FUZZ");
-}
+std::string FuzzInformation(void*) { return ServerInformationHead("10.1.2.3", "FUZZ"); }
 
 bool Registered(const ServerState& state, NetConnection c)
 {
@@ -96,8 +93,7 @@ void CheckLists(const ServerState& state)
     Check(state.nicknames.size() == state.clients.size());
     for (std::size_t i = 0; i < state.clients.size(); ++i) {
         Check(PeerOf(*static_cast<FuzzNet*>(state.io.context), state.clients[i]).open);
-        for (std::size_t j = i + 1; j < state.clients.size(); ++j)
-            Check(state.clients[i] != state.clients[j]);
+        for (std::size_t j = i + 1; j < state.clients.size(); ++j) Check(state.clients[i] != state.clients[j]);
     }
 }
 
@@ -105,8 +101,7 @@ void Deliver(ServerState& state, FuzzNet& net, NetEventKind kind, NetConnection 
 {
     const std::vector<NetConnection> before = state.clients;
     const bool wasRegistered = Registered(state, c);
-    const std::size_t index =
-        static_cast<std::size_t>(std::find(before.begin(), before.end(), c) - before.begin());
+    const std::size_t index = static_cast<std::size_t>(std::find(before.begin(), before.end(), c) - before.begin());
     net.sent.clear();
     net.received.clear();
     HandleServerEvent(state, NetEvent{kind, c});
@@ -171,35 +166,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const unsigned a = op >> 5;
         FuzzPeer& peer = PeerOf(net, c);
         switch (op & 3) {
-        case 0:
-            if (peer.open) break;
-            peer = FuzzPeer();
-            peer.open = true;
-            peer.room = a * 512;
-            Deliver(state, net, NetEventKind::NewConnection, c);
-            break;
-        case 1: {
-            std::size_t length = at < size ? data[at++] : 0;
-            if (a & 1) length *= 32;
-            length = std::min(length, size - at);
-            if (peer.open) {
-                peer.incoming.append(reinterpret_cast<const char*>(data + at), length);
-                if (!(a & 4)) Deliver(state, net, NetEventKind::DataWaiting, c);
+            case 0:
+                if (peer.open) break;
+                peer = FuzzPeer();
+                peer.open = true;
+                peer.room = a * 512;
+                Deliver(state, net, NetEventKind::NewConnection, c);
+                break;
+            case 1: {
+                std::size_t length = at < size ? data[at++] : 0;
+                if (a & 1) length *= 32;
+                length = std::min(length, size - at);
+                if (peer.open) {
+                    peer.incoming.append(reinterpret_cast<const char*>(data + at), length);
+                    if (!(a & 4)) Deliver(state, net, NetEventKind::DataWaiting, c);
+                }
+                at += length;
+                break;
             }
-            at += length;
-            break;
-        }
-        case 2:
-            if (!peer.open) break;
-            peer.open = false;
-            net.dropped.erase(std::remove(net.dropped.begin(), net.dropped.end(), c), net.dropped.end());
-            Deliver(state, net, NetEventKind::Closed, c);
-            break;
-        case 3:
-            if (!peer.open) break;
-            peer.room += (a + 1) * 256;
-            peer.queue.Flush(PeerWriter{peer});
-            break;
+            case 2:
+                if (!peer.open) break;
+                peer.open = false;
+                net.dropped.erase(std::remove(net.dropped.begin(), net.dropped.end(), c), net.dropped.end());
+                Deliver(state, net, NetEventKind::Closed, c);
+                break;
+            case 3:
+                if (!peer.open) break;
+                peer.room += (a + 1) * 256;
+                peer.queue.Flush(PeerWriter{peer});
+                break;
         }
         ReportDropped(state, net);
     }

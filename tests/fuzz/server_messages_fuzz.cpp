@@ -50,33 +50,33 @@ void Apply(std::string_view message)
     ServerMessageEffect e = ApplyServerMessage(message, kNow);
     const std::size_t online = g_connection.onlineNicknames.size();
     switch (e.kind) {
-    case ServerMessageEffect::Incoming:
-        Check(e.nickname.find(ChatSpaceSubstitute) == std::string::npos);
-        Check(e.text.find(ChatSpaceSubstitute) == std::string::npos);
-        Check(online == onlineBefore);
-        // What ShowIncomingMessage records, without the window.
-        g_history.entries.push_back(IncomingMessageEntry(e.nickname, HistoryTime(kNow), e.text));
-        break;
-    case ServerMessageEffect::Information: {
-        const std::size_t blanks = TextCountChar(message, ' ');
-        Check(online == onlineBefore + (blanks > 5 ? blanks - 5 : 0));
-        Check(g_settings.reportedIp == ChatField(message, 2));
-        CheckSettingsFit();
-        break;
-    }
-    case ServerMessageEffect::Connected:
-        Check(online == onlineBefore + 1 && g_connection.onlineNicknames.back() == e.nickname);
-        Check(g_history.entries.size() == entriesBefore + 1);
-        break;
-    case ServerMessageEffect::Disconnected:
-        Check(online == onlineBefore - (e.removedNickname >= 0 ? 1 : 0));
-        Check(e.removedNickname < static_cast<int>(onlineBefore));
-        Check(g_history.entries.size() == entriesBefore + 1);
-        break;
-    case ServerMessageEffect::ServerOffline:
-    case ServerMessageEffect::Ignored:
-        Check(online == onlineBefore && g_history.entries.size() == entriesBefore);
-        break;
+        case ServerMessageEffect::Incoming:
+            Check(e.nickname.find(ChatSpaceSubstitute) == std::string::npos);
+            Check(e.text.find(ChatSpaceSubstitute) == std::string::npos);
+            Check(online == onlineBefore);
+            // What ShowIncomingMessage records, without the window.
+            g_history.entries.push_back(IncomingMessageEntry(e.nickname, HistoryTime(kNow), e.text));
+            break;
+        case ServerMessageEffect::Information: {
+            const std::size_t blanks = TextCountChar(message, ' ');
+            Check(online == onlineBefore + (blanks > 5 ? blanks - 5 : 0));
+            Check(g_settings.reportedIp == ChatField(message, 2));
+            CheckSettingsFit();
+            break;
+        }
+        case ServerMessageEffect::Connected:
+            Check(online == onlineBefore + 1 && g_connection.onlineNicknames.back() == e.nickname);
+            Check(g_history.entries.size() == entriesBefore + 1);
+            break;
+        case ServerMessageEffect::Disconnected:
+            Check(online == onlineBefore - (e.removedNickname >= 0 ? 1 : 0));
+            Check(e.removedNickname < static_cast<int>(onlineBefore));
+            Check(g_history.entries.size() == entriesBefore + 1);
+            break;
+        case ServerMessageEffect::ServerOffline:
+        case ServerMessageEffect::Ignored:
+            Check(online == onlineBefore && g_history.entries.size() == entriesBefore);
+            break;
     }
     for (const std::string& entry : g_history.entries) {
         const std::string kind = TextField(entry, 1, kHistoryMark);

@@ -4,7 +4,9 @@
 
 TEST(ChatProtocol, BuildersGiveTheExactBytes)
 {
-    const struct { std::string got, want; } cases[] = {
+    const struct {
+        std::string got, want;
+    } cases[] = {
         {ChatConnectText("Anna Lena"), "\\connect Anna\x7fLena"},
         {ChatConnectText(""), "\\connect "},
         {ChatInformationHead("192.168.0.2", "PC"), "\\information 192.168.0.2 PC 6571 Verbunden "},
@@ -18,16 +20,28 @@ TEST(ChatProtocol, BuildersGiveTheExactBytes)
 
 TEST(ChatProtocol, NicknameWireForm)
 {
-    EXPECT_EQ(ChatWireNickname("a b  c"), "a\x7f" "b\x7f\x7f" "c");
-    EXPECT_EQ(ChatShownNickname("a\x7f" "b\x7f\x7f" "c"), "a b  c");
+    EXPECT_EQ(ChatWireNickname("a b  c"),
+              "a\x7f"
+              "b\x7f\x7f"
+              "c");
+    EXPECT_EQ(ChatShownNickname("a\x7f"
+                                "b\x7f\x7f"
+                                "c"),
+              "a b  c");
 }
 
 TEST(ChatProtocol, ClaimedSenderOfMessage)
 {
-    const struct { const char* message; const char* sender; } cases[] = {
+    const struct {
+        const char* message;
+        const char* sender;
+    } cases[] = {
         {"\\message Anna Lena\x7ftext", "Anna\x7fLena"},
-        {"\\message Bob\x7f" "a\x7f" "b", "Bob"},
-        {"\\message Bob", "Bob"},      // no separator: to the end
+        {"\\message Bob\x7f"
+         "a\x7f"
+         "b",
+         "Bob"},
+        {"\\message Bob", "Bob"},  // no separator: to the end
         {"\\message \x7ftext", ""},
         {"\\message ", ""},
         {"\\message", ""},
@@ -37,9 +51,15 @@ TEST(ChatProtocol, ClaimedSenderOfMessage)
 
 TEST(ChatProtocol, ClientSplitsMessage)
 {
-    const struct { const char* message; const char* nickname; const char* text; } cases[] = {
+    const struct {
+        const char* message;
+        const char* nickname;
+        const char* text;
+    } cases[] = {
         {"\\message Anna Lena\x7fHallo Welt", "Anna Lena", "Hallo Welt"},
-        {"\\message Bob\x7f" "cut\x7fhere", "Bob", "cut"},   // a second 0x7F ends the text
+        {"\\message Bob\x7f"
+         "cut\x7fhere",
+         "Bob", "cut"},  // a second 0x7F ends the text
         {"\\message Bob", "Bob", ""},
         {"\\message Bob\x7f", "Bob", ""},
     };
@@ -52,8 +72,8 @@ TEST(ChatProtocol, ClientSplitsMessage)
 
 TEST(ChatProtocol, ClientSplitsInformation)
 {
-    ChatInformationParts info = ChatSplitInformation(
-        "\\information 10.1.2.3 SERVER 6571 Verbunden Bob Anna\x7fLena Kai ");
+    ChatInformationParts info =
+        ChatSplitInformation("\\information 10.1.2.3 SERVER 6571 Verbunden Bob Anna\x7fLena Kai ");
     EXPECT_EQ(info.ip, "10.1.2.3");
     EXPECT_EQ(info.computerName, "SERVER");
     EXPECT_EQ(info.portText, "6571");
@@ -74,19 +94,17 @@ TEST(ChatProtocol, DottedAddresses)
     const std::uint8_t bytes[4] = {192, 168, 0, 10};
     EXPECT_EQ(ChatDottedAddress(bytes), "192.168.0.10");
 
-    const struct { const char* text; bool ok; std::uint8_t b0, b3; } cases[] = {
-        {"127.0.0.1", true, 127, 1},
-        {"255.255.255.255", true, 255, 255},
-        {"010.0.0.9", true, 10, 9},
-        {"256.0.0.1", false, 0, 0},
-        {"1.2.3", false, 0, 0},
-        {"1.2.3.4.5", false, 0, 0},
-        {"1..3.4", false, 0, 0},
-        {"a.b.c.d", false, 0, 0},
-        {"server-pc", false, 0, 0},
-        {"", false, 0, 0},
-        {"1.2.3.4 ", false, 0, 0},
-        {"0001.2.3.4", false, 0, 0},
+    const struct {
+        const char* text;
+        bool ok;
+        std::uint8_t b0, b3;
+    } cases[] = {
+        {"127.0.0.1", true, 127, 1}, {"255.255.255.255", true, 255, 255},
+        {"010.0.0.9", true, 10, 9},  {"256.0.0.1", false, 0, 0},
+        {"1.2.3", false, 0, 0},      {"1.2.3.4.5", false, 0, 0},
+        {"1..3.4", false, 0, 0},     {"a.b.c.d", false, 0, 0},
+        {"server-pc", false, 0, 0},  {"", false, 0, 0},
+        {"1.2.3.4 ", false, 0, 0},   {"0001.2.3.4", false, 0, 0},
     };
     for (const auto& c : cases) {
         std::uint8_t out[4] = {9, 9, 9, 9};

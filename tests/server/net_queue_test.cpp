@@ -27,10 +27,10 @@ struct FakeSocket {
 // One step of a case and what holds after it.
 struct Step {
     enum Op { Send, Room, Flush, Break } op;
-    std::string text;        // Send: the message
-    std::size_t room;        // Room: bytes of room added (without a flush)
-    std::string delivered;   // everything the system took so far
-    std::string pending;     // what waits in the queue
+    std::string text;       // Send: the message
+    std::size_t room;       // Room: bytes of room added (without a flush)
+    std::string delivered;  // everything the system took so far
+    std::string pending;    // what waits in the queue
     State state;
 };
 
@@ -42,51 +42,72 @@ struct Case {
 };
 
 const Case Cases[] = {
-    {"room for everything: nothing waits", 10, 100, {
-        {Step::Send, "hello", 0, "hello", "", State::Open},
-        {Step::Send, "world", 0, "helloworld", "", State::Open},
-        {Step::Send, "", 0, "helloworld", "", State::Open},
-    }},
-    {"the rest waits and goes out in order", 10, 3, {
-        {Step::Send, "hello", 0, "hel", "lo", State::Open},
-        {Step::Send, "abc", 0, "hel", "loabc", State::Open},
-        {Step::Room, "", 4, "hel", "loabc", State::Open},
-        {Step::Flush, "", 0, "helloab", "c", State::Open},
-        {Step::Flush, "", 0, "helloab", "c", State::Open},
-        {Step::Room, "", 10, "helloab", "c", State::Open},
-        {Step::Flush, "", 0, "helloabc", "", State::Open},
-        {Step::Send, "next", 0, "helloabcnext", "", State::Open},
-    }},
-    {"a message never overtakes waiting bytes", 10, 0, {
-        {Step::Send, "ab", 0, "", "ab", State::Open},
-        {Step::Room, "", 5, "", "ab", State::Open},
-        {Step::Send, "cd", 0, "", "abcd", State::Open},
-        {Step::Flush, "", 0, "abcd", "", State::Open},
-    }},
-    {"up to the limit waits; one byte more overflows for good", 10, 0, {
-        {Step::Send, "12345", 0, "", "12345", State::Open},
-        {Step::Send, "67890", 0, "", "1234567890", State::Open},
-        {Step::Send, "x", 0, "", "", State::Overflowed},
-        {Step::Room, "", 100, "", "", State::Overflowed},
-        {Step::Flush, "", 0, "", "", State::Overflowed},
-        {Step::Send, "y", 0, "", "", State::Overflowed},
-    }},
-    {"a message beyond the limit goes out when the system takes it", 4, 10, {
-        {Step::Send, "0123456789", 0, "0123456789", "", State::Open},
-        {Step::Room, "", 3, "0123456789", "", State::Open},
-        {Step::Send, "abcdefgh", 0, "0123456789abc", "", State::Overflowed},
-    }},
-    {"a broken connection takes nothing more", 10, 2, {
-        {Step::Send, "abc", 0, "ab", "c", State::Open},
-        {Step::Break, "", 0, "ab", "c", State::Open},
-        {Step::Room, "", 10, "ab", "c", State::Open},
-        {Step::Flush, "", 0, "ab", "", State::Broken},
-        {Step::Send, "d", 0, "ab", "", State::Broken},
-    }},
-    {"broken at the first send", 10, 5, {
-        {Step::Break, "", 0, "", "", State::Open},
-        {Step::Send, "abc", 0, "", "", State::Broken},
-    }},
+    {"room for everything: nothing waits",
+     10,
+     100,
+     {
+         {Step::Send, "hello", 0, "hello", "", State::Open},
+         {Step::Send, "world", 0, "helloworld", "", State::Open},
+         {Step::Send, "", 0, "helloworld", "", State::Open},
+     }},
+    {"the rest waits and goes out in order",
+     10,
+     3,
+     {
+         {Step::Send, "hello", 0, "hel", "lo", State::Open},
+         {Step::Send, "abc", 0, "hel", "loabc", State::Open},
+         {Step::Room, "", 4, "hel", "loabc", State::Open},
+         {Step::Flush, "", 0, "helloab", "c", State::Open},
+         {Step::Flush, "", 0, "helloab", "c", State::Open},
+         {Step::Room, "", 10, "helloab", "c", State::Open},
+         {Step::Flush, "", 0, "helloabc", "", State::Open},
+         {Step::Send, "next", 0, "helloabcnext", "", State::Open},
+     }},
+    {"a message never overtakes waiting bytes",
+     10,
+     0,
+     {
+         {Step::Send, "ab", 0, "", "ab", State::Open},
+         {Step::Room, "", 5, "", "ab", State::Open},
+         {Step::Send, "cd", 0, "", "abcd", State::Open},
+         {Step::Flush, "", 0, "abcd", "", State::Open},
+     }},
+    {"up to the limit waits; one byte more overflows for good",
+     10,
+     0,
+     {
+         {Step::Send, "12345", 0, "", "12345", State::Open},
+         {Step::Send, "67890", 0, "", "1234567890", State::Open},
+         {Step::Send, "x", 0, "", "", State::Overflowed},
+         {Step::Room, "", 100, "", "", State::Overflowed},
+         {Step::Flush, "", 0, "", "", State::Overflowed},
+         {Step::Send, "y", 0, "", "", State::Overflowed},
+     }},
+    {"a message beyond the limit goes out when the system takes it",
+     4,
+     10,
+     {
+         {Step::Send, "0123456789", 0, "0123456789", "", State::Open},
+         {Step::Room, "", 3, "0123456789", "", State::Open},
+         {Step::Send, "abcdefgh", 0, "0123456789abc", "", State::Overflowed},
+     }},
+    {"a broken connection takes nothing more",
+     10,
+     2,
+     {
+         {Step::Send, "abc", 0, "ab", "c", State::Open},
+         {Step::Break, "", 0, "ab", "c", State::Open},
+         {Step::Room, "", 10, "ab", "c", State::Open},
+         {Step::Flush, "", 0, "ab", "", State::Broken},
+         {Step::Send, "d", 0, "ab", "", State::Broken},
+     }},
+    {"broken at the first send",
+     10,
+     5,
+     {
+         {Step::Break, "", 0, "", "", State::Open},
+         {Step::Send, "abc", 0, "", "", State::Broken},
+     }},
 };
 
 TEST(NetSendQueue, Cases)
@@ -101,10 +122,18 @@ TEST(NetSendQueue, Cases)
         for (const Step& step : c.steps) {
             SCOPED_TRACE(row++);
             switch (step.op) {
-            case Step::Send: queue.Send(step.text, write); break;
-            case Step::Room: socket.room += step.room; break;
-            case Step::Flush: queue.Flush(write); break;
-            case Step::Break: socket.broken = true; break;
+                case Step::Send:
+                    queue.Send(step.text, write);
+                    break;
+                case Step::Room:
+                    socket.room += step.room;
+                    break;
+                case Step::Flush:
+                    queue.Flush(write);
+                    break;
+                case Step::Break:
+                    socket.broken = true;
+                    break;
             }
             EXPECT_EQ(socket.delivered, step.delivered);
             EXPECT_EQ(queue.Pending(), step.pending);

@@ -26,8 +26,7 @@ struct Peer {
     {
         s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (receiveBuffer > 0)
-            setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer),
-                       sizeof(receiveBuffer));
+            setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer), sizeof(receiveBuffer));
         sockaddr_in addr = {};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -260,8 +259,10 @@ TEST_F(NetTest, ClientSendsNeverWaitForTheServer)
     DWORD start = GetTickCount();
     while (got.size() < all.size() && GetTickCount() - start < PatienceMs) {
         NetEvent e = NetPollServer();
-        if (e.kind == NetEventKind::DataWaiting) got += NetReceive(e.connection);
-        else NetWaitForActivity(20);
+        if (e.kind == NetEventKind::DataWaiting)
+            got += NetReceive(e.connection);
+        else
+            NetWaitForActivity(20);
     }
     EXPECT_EQ(got.size(), all.size());
     EXPECT_TRUE(got == all) << "bytes differ or are out of order";

@@ -89,10 +89,10 @@ TEST_F(ServerCoreTest, JoinAnnouncesNewcomerToEarlierUsersInJoinOrder)
     Join(10, "A");
     Join(20, "B");
     EXPECT_EQ(Data(30, "\\connect C"), (Sends{
-        {30, Head + "A B C "},
-        {10, "\\connected C"},
-        {20, "\\connected C"},
-    }));
+                                           {30, Head + "A B C "},
+                                           {10, "\\connected C"},
+                                           {20, "\\connected C"},
+                                       }));
 }
 
 TEST_F(ServerCoreTest, RegistrationEdges)
@@ -103,8 +103,8 @@ TEST_F(ServerCoreTest, RegistrationEdges)
     EXPECT_EQ(state.nicknames, std::vector<std::string>{"Bob"});
     // "\connect" without nickname registers the empty one; further fields are ignored.
     EXPECT_EQ(Data(2, "\\connect"), (Sends{{2, Head + "Bob  "}, {1, "\\connected "}}));
-    EXPECT_EQ(Data(3, "\\connect Eve extra fields"), (Sends{
-        {3, Head + "Bob  Eve "}, {1, "\\connected Eve"}, {2, "\\connected Eve"}}));
+    EXPECT_EQ(Data(3, "\\connect Eve extra fields"),
+              (Sends{{3, Head + "Bob  Eve "}, {1, "\\connected Eve"}, {2, "\\connected Eve"}}));
     // The same nickname twice: both listed and announced.
     EXPECT_EQ(Data(4, "\\connect Bob").size(), 4u);
     EXPECT_EQ(state.nicknames, (std::vector<std::string>{"Bob", "", "Eve", "Bob"}));
@@ -114,8 +114,9 @@ TEST_F(ServerCoreTest, RegistrationEdges)
 TEST_F(ServerCoreTest, CommandIsTheWholeCaseSensitiveFirstField)
 {
     const char* ignored[] = {
-        "\\Connect X", "\\connectX", " \\connect X", "connect X", "\\connected X",
-        "\\information 1 2 3 4 X ", "\\serveroffline", "hello", "",
+        "\\Connect X",     "\\connectX",    " \\connect X",
+        "connect X",       "\\connected X", "\\information 1 2 3 4 X ",
+        "\\serveroffline", "hello",         "",
     };
     for (const char* text : ignored) {
         EXPECT_EQ(Data(5, text), Sends{}) << text;
@@ -133,7 +134,10 @@ TEST_F(ServerCoreTest, MessageIsRelayedByteForByteToOthersInJoinOrder)
     const std::string fromEve = "\\message Eve\x7fhi";
     EXPECT_EQ(Data(3, fromEve), (Sends{{1, fromEve}, {2, fromEve}}));
     // A text holding further 0x7F bytes still goes out unchanged.
-    const std::string extra = "\\message Bob\x7f" "a\x7f" "b";
+    const std::string extra =
+        "\\message Bob\x7f"
+        "a\x7f"
+        "b";
     EXPECT_EQ(Data(2, extra), (Sends{{1, extra}, {3, extra}}));
 }
 
@@ -141,10 +145,15 @@ TEST_F(ServerCoreTest, MessagesThatAreNotTheSendersAreDropped)
 {
     Join(1, "Bob");
     Join(2, "Anna\x7fLena");
-    const struct { NetConnection from; const char* text; } dropped[] = {
+    const struct {
+        NetConnection from;
+        const char* text;
+    } dropped[] = {
         {1, "\\message Eve\x7fspoofed"},        // someone else's nickname
         {1, "\\message Anna Lena\x7fspoofed"},  // another registered user
-        {1, "\\message bob\x7f" "case"},           // nickname compared exactly
+        {1,
+         "\\message bob\x7f"
+         "case"},  // nickname compared exactly
         {1, "\\message "},
         {2, "\\message Anna\x7fLena\x7fwire form is not the blank form"},
         {9, "\\message Bob\x7fnever registered"},
@@ -158,7 +167,10 @@ TEST_F(ServerCoreTest, MessagesThatAreNotTheSendersAreDropped)
 
 TEST_F(ServerCoreTest, MessageBeforeConnectThenConnectWorks)
 {
-    EXPECT_EQ(Data(7, "\\message Kai\x7f" "early"), Sends{});
+    EXPECT_EQ(Data(7,
+                   "\\message Kai\x7f"
+                   "early"),
+              Sends{});
     Join(7, "Kai");
     Join(8, "Ute");
     EXPECT_EQ(Data(7, "\\message Kai\x7flate"), (Sends{{8, "\\message Kai\x7flate"}}));
@@ -170,17 +182,16 @@ TEST_F(ServerCoreTest, DepartureRemovesTheUserAndTellsTheRestInJoinOrder)
     Join(2, "Bob");
     Join(3, "C");
     Join(4, "Bob");
-    EXPECT_EQ(Event(NetEventKind::Closed, 2), (Sends{
-        {1, "\\disconnected Bob"}, {3, "\\disconnected Bob"}, {4, "\\disconnected Bob"}}));
+    EXPECT_EQ(Event(NetEventKind::Closed, 2),
+              (Sends{{1, "\\disconnected Bob"}, {3, "\\disconnected Bob"}, {4, "\\disconnected Bob"}}));
     // The other user with the same nickname stays listed with its own connection.
     EXPECT_EQ(state.nicknames, (std::vector<std::string>{"A", "C", "Bob"}));
     EXPECT_EQ(state.clients, (std::vector<NetConnection>{1, 3, 4}));
-    EXPECT_EQ(Data(4, "\\message Bob\x7fstill here"), (Sends{
-        {1, "\\message Bob\x7fstill here"}, {3, "\\message Bob\x7fstill here"}}));
+    EXPECT_EQ(Data(4, "\\message Bob\x7fstill here"),
+              (Sends{{1, "\\message Bob\x7fstill here"}, {3, "\\message Bob\x7fstill here"}}));
     // The newest user leaves; then the list is the two first in join order.
     EXPECT_EQ(Event(NetEventKind::Closed, 4), (Sends{{1, "\\disconnected Bob"}, {3, "\\disconnected Bob"}}));
-    EXPECT_EQ(Data(5, "\\connect D"), (Sends{
-        {5, Head + "A C D "}, {1, "\\connected D"}, {3, "\\connected D"}}));
+    EXPECT_EQ(Data(5, "\\connect D"), (Sends{{5, Head + "A C D "}, {1, "\\connected D"}, {3, "\\connected D"}}));
 }
 
 TEST_F(ServerCoreTest, ClosingAnUnregisteredConnectionChangesNothing)
@@ -228,8 +239,12 @@ TEST(ServerTexts, InformationHeadStatusAndError)
 
     EXPECT_EQ(ServerNetworkErrorText(6571),
               "Das Netzwerk kann nicht initialisiert werden oder es kann auf diesem Rechner kein Server am "
-              "Port 6571 eingerichtet werden!\n\xdc" "berpr\xfc" "fen Sie die angeschlossenen Ger\xe4te bzw. "
-              "\xfc" "berpr\xfc" "fen Sie, ob dieser Port noch frei ist!");
+              "Port 6571 eingerichtet werden!\n\xdc"
+              "berpr\xfc"
+              "fen Sie die angeschlossenen Ger\xe4te bzw. "
+              "\xfc"
+              "berpr\xfc"
+              "fen Sie, ob dieser Port noch frei ist!");
 }
 
 }  // namespace

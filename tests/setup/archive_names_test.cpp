@@ -35,7 +35,11 @@ TEST(ArchiveNames, PreparesNamesAndRefusesThoseLeavingTheFolder)
         {"CONSOLE.txt", 1, kArchiveOk, "CONSOLE.txt"},
         {"COM0/LPT10/COMX", 1, kArchiveOk, "COM0\\LPT10\\COMX"},
         {"my con/x.txt", 1, kArchiveOk, "my con\\x.txt"},
-        {"Pr\xfc" "fung \xe4/\x80.txt", 1, kArchiveOk, "Pr\xfc" "fung \xe4\\\x80.txt"},
+        {"Pr\xfc"
+         "fung \xe4/\x80.txt",
+         1, kArchiveOk,
+         "Pr\xfc"
+         "fung \xe4\\\x80.txt"},
         // Leaving the folder: parents, roots, drives, shares.
         {"../x.txt", 1, kArchiveUnsafeName, ""},
         {"a/../../x.txt", 1, kArchiveUnsafeName, ""},

@@ -159,9 +159,9 @@ TEST_F(ArchiveTest, ExtractsAPackageAppendedToTheStubWithFoldersAndDates)
     EXPECT_EQ(ArchiveClose(), 0);
 
     const std::string longName(100, 'L');
-    EXPECT_EQ(Tree(root_), TreeWithTarget({"a.txt", "baddate.txt", "data\\", "data\\x.txt", "docs\\",
-                                           "docs\\readme.txt", "docs\\sub\\", "docs\\sub\\big.bin", "empty.txt",
-                                           longName}));
+    EXPECT_EQ(Tree(root_),
+              TreeWithTarget({"a.txt", "baddate.txt", "data\\", "data\\x.txt", "docs\\", "docs\\readme.txt",
+                              "docs\\sub\\", "docs\\sub\\big.bin", "empty.txt", longName}));
     EXPECT_EQ(ReadFile(target_ + "docs\\readme.txt"), "readme\r\n");
     EXPECT_EQ(ReadFile(target_ + "docs\\sub\\big.bin"), ReadFile(Fixture("big.bin")));
     EXPECT_EQ(ReadFile(target_ + "a.txt"), "blanks");
@@ -173,8 +173,8 @@ TEST_F(ArchiveTest, ExtractsAPackageAppendedToTheStubWithFoldersAndDates)
     EXPECT_EQ(Stamp(LocalWriteTime(target_ + "docs\\readme.txt")), "2007-04-09 14:37:00");
     EXPECT_EQ(Stamp(LocalWriteTime(target_ + "docs\\sub\\big.bin")), "2007-01-15 09:05:00");
     // An impossible stored date (February 30th) leaves the time of writing.
-    HANDLE h = CreateFileA((target_ + "baddate.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+    HANDLE h = CreateFileA((target_ + "baddate.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     FILETIME written;
     GetFileTime(h, nullptr, nullptr, &written);
@@ -209,8 +209,7 @@ TEST_F(ArchiveTest, EntryInfoReportsTheTidiedNameCutAtOneHundredBytes)
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"docs\\", "docs\\readme.txt", "docs\\sub\\big.bin", "a.txt",
-                                               "C:\\data\\x.txt", "empty.txt", std::string(100, 'L'),
-                                               "baddate.txt"}));
+                                               "C:\\data\\x.txt", "empty.txt", std::string(100, 'L'), "baddate.txt"}));
     EXPECT_EQ(sizes[2], 262000u);
 }
 
@@ -223,9 +222,9 @@ TEST_F(ArchiveTest, FileNamesAloneWithoutFolders)
 
     ASSERT_NE(ArchiveOpen(Fixture("paths.exe")), nullptr);
     EXPECT_EQ(ExtractAll(target_, 0), (std::vector<int>{kArchiveUnsafeName, kArchiveOk, kArchiveOk, kArchiveError,
-                                                         kArchiveOk, kArchiveOk, kArchiveOk, kArchiveOk}));
-    std::vector<std::string> want = {"a.txt\\", "baddate.txt", "big.bin", "empty.txt", "readme.txt", "x.txt",
-                                     std::string(100, 'L')};
+                                                        kArchiveOk, kArchiveOk, kArchiveOk, kArchiveOk}));
+    std::vector<std::string> want = {"a.txt\\", "baddate.txt",        "big.bin", "empty.txt", "readme.txt",
+                                     "x.txt",   std::string(100, 'L')};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Tree(target_), want);
     EXPECT_EQ(ReadFile(target_ + "readme.txt"), "readme\r\n");
@@ -253,8 +252,12 @@ const UnsafeCase kUnsafe[] = {
     {"sub\\Com1.txt", nullptr},
     {"LPT9 .log", nullptr},
     {"aux.\\x.txt", "x.txt"},
-    {"a\x01" "b.txt", nullptr},
-    {"a\x1f" "b.txt", nullptr},
+    {"a\x01"
+     "b.txt",
+     nullptr},
+    {"a\x1f"
+     "b.txt",
+     nullptr},
     {"a<b.txt", nullptr},
     {"a>b.txt", nullptr},
     {"a\"b.txt", nullptr},

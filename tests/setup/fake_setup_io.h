@@ -18,22 +18,22 @@
 
 struct FakeSetupIo {
     std::vector<std::string> calls;
-    std::set<std::string> files;            // paths that exist with content
-    std::set<std::string> folders;          // folders that exist
+    std::set<std::string> files;                     // paths that exist with content
+    std::set<std::string> folders;                   // folders that exist
     std::map<std::string, unsigned long> exitCodes;  // by program path; default 0
-    std::set<std::string> unstartable;      // programs that cannot be started
-    std::deque<int> boxAnswers;             // next answers; default OK / Yes
+    std::set<std::string> unstartable;               // programs that cannot be started
+    std::deque<int> boxAnswers;                      // next answers; default OK / Yes
     std::map<std::string, std::string> registry;     // "root|key|name" -> text
     std::map<int, std::string> specialFolders;
-    int createFolderResults = 1;            // bit n: result of the n-th createFolder
+    int createFolderResults = 1;  // bit n: result of the n-th createFolder
     int administrator = 1;
     int running = 0;
     std::string currentFolder = "C:\\Cur\\";  // what fullPath puts before a relative path
-    int extractResult = 1;                  // of extractProgramFiles
+    int extractResult = 1;                    // of extractProgramFiles
     int versionTest = 1;
-    std::set<std::string> nonEmptyFolders;  // folders IsDirectoryEmpty finds content in
-    std::set<std::string> protectedFolders; // besides drive roots ("C:\\")
-    std::map<std::string, std::string> batches;      // written batch files by path
+    std::set<std::string> nonEmptyFolders;       // folders IsDirectoryEmpty finds content in
+    std::set<std::string> protectedFolders;      // besides drive roots ("C:\\")
+    std::map<std::string, std::string> batches;  // written batch files by path
     int batchWritable = 1;
 
     SetupIo Io()
@@ -86,7 +86,9 @@ struct FakeSetupIo {
                              int wait, unsigned long* code) {
             auto* f = Self(c);
             f->calls.push_back("start " + p + (params.empty() ? "" : " " + params) + " in " + folder +
-                               (wait == kProgramWait ? " wait" : wait == kProgramHold ? " hold" : ""));
+                               (wait == kProgramWait   ? " wait"
+                                : wait == kProgramHold ? " hold"
+                                                       : ""));
             if (f->unstartable.count(p)) return 0;
             if (code) *code = f->exitCodes.count(p) ? f->exitCodes[p] : 0;
             return 1;
@@ -110,9 +112,9 @@ struct FakeSetupIo {
         io.isAdministrator = [](void* c) { return Self(c)->administrator; };
         io.runLogin = [](void* c) { Self(c)->calls.push_back("login"); };
         io.promptReboot = [](void* c) { Self(c)->calls.push_back("reboot?"); };
-        io.createShortcut = [](void* c, const std::string& target, const std::string& link,
-                               const std::string& folder, const std::string& args, int32_t show,
-                               const std::string& desc, int32_t hotkey, const std::string& icon, int32_t index) {
+        io.createShortcut = [](void* c, const std::string& target, const std::string& link, const std::string& folder,
+                               const std::string& args, int32_t show, const std::string& desc, int32_t hotkey,
+                               const std::string& icon, int32_t index) {
             Self(c)->calls.push_back("link " + link + " -> " + target + " in " + folder + " args " + args + " show " +
                                      std::to_string(show) + " desc " + desc + " hotkey " + std::to_string(hotkey) +
                                      " icon " + icon + "," + std::to_string(index));
@@ -143,9 +145,7 @@ struct FakeSetupIo {
             f->calls.push_back("delete " + p);
             return f->files.erase(p) ? 1 : 0;
         };
-        io.isDirectoryEmpty = [](void* c, const std::string& p) {
-            return Self(c)->nonEmptyFolders.count(p) ? 0 : 1;
-        };
+        io.isDirectoryEmpty = [](void* c, const std::string& p) { return Self(c)->nonEmptyFolders.count(p) ? 0 : 1; };
         io.regRemoveValue = [](void* c, uint32_t root, const std::string& k, const std::string& n) {
             auto* f = Self(c);
             f->calls.push_back("regdelvalue " + Key(root, k, n));

@@ -38,8 +38,8 @@ struct InstallerRun {
         hooks.extractPackage = FakeExtract;
         S = hooks.tempFolder + "{GUID}\\";
     }
-    std::vector<std::string> Go(std::initializer_list<const char*> keep = {"start", "rmdir", "box", "login",
-                                                                           "reboot", "mkdir"})
+    std::vector<std::string> Go(std::initializer_list<const char*> keep = {"start", "rmdir", "box", "login", "reboot",
+                                                                           "mkdir"})
     {
         RunInstaller(state, fake.Io(), hooks);
         return fake.Only(keep);
@@ -96,8 +96,8 @@ TEST(InstallerFlow, CompanionProgramsFollowTheMode)
         const char* tail;
         bool before, after;
     } cases[] = {
-        {"", true, true},      {"/R=1", true, true},   {"/R=2", true, false}, {"/R=3", false, true},
-        {"/R", false, false},  {"/R=0", false, false}, {"/R=4", false, false}, {"/R=259", false, true},
+        {"", true, true},     {"/R=1", true, true},   {"/R=2", true, false},  {"/R=3", false, true},
+        {"/R", false, false}, {"/R=0", false, false}, {"/R=4", false, false}, {"/R=259", false, true},
     };
     for (const auto& c : cases) {
         InstallerRun r(c.tail, kToolIni);
@@ -136,7 +136,8 @@ TEST(InstallerFlow, SetupFolderThatCannotBeMade)
         InstallerRun r("");
         r.fake.createFolderResults = 0;
         r.fake.administrator = 0;
-        EXPECT_EQ(r.Go({"mkdir", "login", "box"}), (std::vector<std::string>{"mkdir " + r.S, "login", "mkdir " + r.S, box}));
+        EXPECT_EQ(r.Go({"mkdir", "login", "box"}),
+                  (std::vector<std::string>{"mkdir " + r.S, "login", "mkdir " + r.S, box}));
     }
     {  // the second try works
         InstallerRun r("");
@@ -189,15 +190,17 @@ TEST(InstallerFlow, FinishAfterTheWizard)
         InstallerRun r("", kToolIni);
         r.hooks.runWizard = WizardSetsReboot;
         r.fake.files = {"Tool.exe"};
-        EXPECT_EQ(r.Go({"start", "rmdir", "reboot"}), (std::vector<std::string>{"rmdir " + r.S + " *.* 00", "reboot?"}));
+        EXPECT_EQ(r.Go({"start", "rmdir", "reboot"}),
+                  (std::vector<std::string>{"rmdir " + r.S + " *.* 00", "reboot?"}));
     }
     {
         InstallerRun r("", kToolIni);
         r.hooks.runWizard = WizardSetsStart;
         r.fake.files = {"C:\\Apps\\Tool\\Tool.exe", r.S + "AfterAK.exe"};
-        EXPECT_EQ(r.Go({"start", "rmdir", "reboot"}),
-                  (std::vector<std::string>{"start " + r.S + "AfterAK.exe in " + r.S + " wait", "rmdir " + r.S + " *.* 00",
-                                            "start C:\\Apps\\Tool\\Tool.exe in C:\\Apps\\Tool\\"}));
+        EXPECT_EQ(
+            r.Go({"start", "rmdir", "reboot"}),
+            (std::vector<std::string>{"start " + r.S + "AfterAK.exe in " + r.S + " wait", "rmdir " + r.S + " *.* 00",
+                                      "start C:\\Apps\\Tool\\Tool.exe in C:\\Apps\\Tool\\"}));
     }
     {  // Cancel suppresses AfterAK.exe
         InstallerRun r("", kToolIni);

@@ -48,26 +48,26 @@ DWORD WINAPI VisitLanguageWindow(LPVOID p)
     GetClientRect(window, &v->inner);
     v->style = GetWindowLongPtrA(window, GWL_STYLE);
     switch (v->action) {
-    case WindowVisit::kPickSecond:
-        SendMessageA(list, CB_SETCURSEL, 1, 0);
-        DrvClick(ok);
-        break;
-    case WindowVisit::kOkAtOnce:
-        DrvClick(ok);
-        break;
-    case WindowVisit::kOkWithoutSelectionThenClose:
-        SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        DrvClick(ok);
-        Sleep(200);
-        v->openAfterEmptyOk = IsWindowVisible(window) != 0;
-        DrvClose(window);
-        break;
-    case WindowVisit::kCloseBox:
-        DrvClose(window);
-        break;
-    case WindowVisit::kAltF4:
-        PostMessageA(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(KF_ALTDOWN) << 16);
-        break;
+        case WindowVisit::kPickSecond:
+            SendMessageA(list, CB_SETCURSEL, 1, 0);
+            DrvClick(ok);
+            break;
+        case WindowVisit::kOkAtOnce:
+            DrvClick(ok);
+            break;
+        case WindowVisit::kOkWithoutSelectionThenClose:
+            SendMessageA(list, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            DrvClick(ok);
+            Sleep(200);
+            v->openAfterEmptyOk = IsWindowVisible(window) != 0;
+            DrvClose(window);
+            break;
+        case WindowVisit::kCloseBox:
+            DrvClose(window);
+            break;
+        case WindowVisit::kAltF4:
+            PostMessageA(window, WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(KF_ALTDOWN) << 16);
+            break;
     }
     return 1;
 }

@@ -166,9 +166,9 @@ TEST(ProgramFiles, InstallablePaths)
 {
     for (const char* ok : {"C:\\A\\", "c:\\Program Files\\Tool\\", "\\\\srv\\share\\Tool\\", "D:\\a b\\c.d\\"})
         EXPECT_TRUE(IsInstallablePath(ok)) << ok;
-    for (const char* bad : {"", "A\\", "\\A\\", "C:A\\", "\\\\srv\\", "\\\\srv\\\\x\\", "\\\\?\\C:\\A\\",
-                            "\\\\.\\C:\\A\\", "C:\\A\\..\\B\\", "C:\\A\\.\\", "C:\\A?\\", "C:\\A:B\\",
-                            "C:\\A|B\\", "C:\\A/B\\"})
+    for (const char* bad :
+         {"", "A\\", "\\A\\", "C:A\\", "\\\\srv\\", "\\\\srv\\\\x\\", "\\\\?\\C:\\A\\", "\\\\.\\C:\\A\\",
+          "C:\\A\\..\\B\\", "C:\\A\\.\\", "C:\\A?\\", "C:\\A:B\\", "C:\\A|B\\", "C:\\A/B\\"})
         EXPECT_FALSE(IsInstallablePath(bad)) << bad;
 }
 

@@ -47,10 +47,16 @@ struct QuietRun {
         state.version = "1.0";
         state.guid = "{G}";
         SetSetupTextDefaults(state.texts, state.titel, state.version);
-        fake.specialFolders = {{0, "C:\\Desk\\"},         {2, "C:\\Menu\\Programs\\"}, {-6, "C:\\Program Files\\"},
-                               {-3, "C:\\Windows\\"},     {-2, "C:\\Windows\\System32\\"},
-                               {26, "C:\\AppData\\"},     {5, "C:\\Docs\\"},          {7, "C:\\Menu\\Programs\\Startup\\"},
-                               {20, "C:\\Windows\\Fonts\\"}, {43, "C:\\Program Files\\Common Files\\"}};
+        fake.specialFolders = {{0, "C:\\Desk\\"},
+                               {2, "C:\\Menu\\Programs\\"},
+                               {-6, "C:\\Program Files\\"},
+                               {-3, "C:\\Windows\\"},
+                               {-2, "C:\\Windows\\System32\\"},
+                               {26, "C:\\AppData\\"},
+                               {5, "C:\\Docs\\"},
+                               {7, "C:\\Menu\\Programs\\Startup\\"},
+                               {20, "C:\\Windows\\Fonts\\"},
+                               {43, "C:\\Program Files\\Common Files\\"}};
         fake.folders = {"C:\\Desk\\"};
     }
     Lines Go(std::initializer_list<const char*> keep)
@@ -75,8 +81,8 @@ TEST(QuietInstall, EveryStepInOrder)
     r.fake.files = {r.S + "AfterAK.exe"};
     const std::string I = "C:\\Apps\\Tool\\", M = "C:\\Menu\\Programs\\Tool Group\\";
     const std::string U = "80000002|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{G}|";
-    const Lines calls = r.Go({"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "reboot", "script",
-                              "box"});
+    const Lines calls =
+        r.Go({"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "reboot", "script", "box"});
     const Lines expected = {
         "env InstallDir=" + I,
         "makepath " + I,
@@ -93,8 +99,9 @@ TEST(QuietInstall, EveryStepInOrder)
         "link " + M + "Tool.lnk -> " + I + "Tool.exe in " + I + " args  show 1 desc  hotkey 0 icon |,0",
         "link " + M + "Conv.lnk -> " + I + "tools\\Conv.exe in " + I + "tools\\ args  show 1 desc  hotkey 0 icon |,0",
         "link " + M + "Help.lnk -> " + I + "help.htm in " + I + " args  show 1 desc  hotkey 0 icon |,0",
-        "link " + M + "Homepage.lnk -> http://example.com/ in  args  show 1 desc  hotkey 0 icon "
-                      "C:\\WINDOWS\\system32\\url.dll,0",
+        "link " + M +
+            "Homepage.lnk -> http://example.com/ in  args  show 1 desc  hotkey 0 icon "
+            "C:\\WINDOWS\\system32\\url.dll,0",
         "link " + M + "Uninstall.lnk -> " + I + "Uninstall.exe in " + I + " args  show 1 desc  hotkey 0 icon |,0",
         "regwrite 80000001|Software\\Tool|Dir=" + I,
         "script " + r.S + "setup.vbs akProgDir=" + I + " akSetupDir=" + r.S + " akStartMenuDir=" + M + " akGUID={G}",
@@ -157,18 +164,33 @@ TEST(QuietInstall, FolderThatCannotBeMadeOffersTheLoginUnlessAdministrator)
 TEST(QuietInstall, RefusedInstallFolders)
 {
     const char* refused[] = {
-        "C:\\",           "C:",            "\\\\server\\share", "\\\\server\\share\\", "\\\\server",
-        "C:\\Program Files", "c:\\program files\\", "C:\\Windows",  "C:\\Windows\\System32", "C:\\AppData",
-        "C:\\Docs",       "C:\\Desk",      "C:\\Menu\\Programs", "C:\\Menu\\Programs\\Startup",
-        "C:\\Windows\\Fonts", "C:\\Program Files\\Common Files", "\\\\?\\C:\\Apps", "\\\\.\\C:\\Apps",
-        "C:\\Apps\\..\\Windows", "C:\\Apps\\a*b",
+        "C:\\",
+        "C:",
+        "\\\\server\\share",
+        "\\\\server\\share\\",
+        "\\\\server",
+        "C:\\Program Files",
+        "c:\\program files\\",
+        "C:\\Windows",
+        "C:\\Windows\\System32",
+        "C:\\AppData",
+        "C:\\Docs",
+        "C:\\Desk",
+        "C:\\Menu\\Programs",
+        "C:\\Menu\\Programs\\Startup",
+        "C:\\Windows\\Fonts",
+        "C:\\Program Files\\Common Files",
+        "\\\\?\\C:\\Apps",
+        "\\\\.\\C:\\Apps",
+        "C:\\Apps\\..\\Windows",
+        "C:\\Apps\\a*b",
     };
     for (const char* folder : refused) {
-        QuietRun r(std::string("[Settings]\nDefaultDir = ") + folder + "\n[Task]\nDesktop = 1\nStartMenu = 1\n"
+        QuietRun r(std::string("[Settings]\nDefaultDir = ") + folder +
+                   "\n[Task]\nDesktop = 1\nStartMenu = 1\n"
                    "[UserTask]\nNumber = 1\nTask1 = 6|2147483649|Software\\Tool|Dir|x\n");
         r.fake.files = {r.S + "AfterAK.exe"};
-        const Lines calls = r.Go({"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "box",
-                                  "reboot"});
+        const Lines calls = r.Go({"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "box", "reboot"});
         EXPECT_EQ(calls, (Lines{"box 0 Error - Copy File: Copying file(s) failed.", "rmdir " + r.S + " *.* 00"}))
             << folder;
     }

@@ -39,10 +39,7 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
     }
-    void WriteIni(const std::string& text)
-    {
-        std::ofstream(state_.setupIni, std::ios::binary) << text;
-    }
+    void WriteIni(const std::string& text) { std::ofstream(state_.setupIni, std::ios::binary) << text; }
     void SetToolKey(const std::string& installDir, const std::string& startMenu, const std::string& desktopIcon)
     {
         const std::string key = std::string("SOFTWARE\\Ambrisk\\") + kGuid;
@@ -100,11 +97,11 @@ TEST_F(ReadSettingsTest, ReadsEveryKeyOfSetupIni)
 
 struct PrecedenceCase {
     const char* what;
-    const char* p;           // /P
-    const char* s;           // /S
-    const char* toolDir;     // tool key InstallDir
-    const char* toolMenu;    // tool key StartMenu
-    const char* toolDesktop; // tool key DesktopIcon
+    const char* p;            // /P
+    const char* s;            // /S
+    const char* toolDir;      // tool key InstallDir
+    const char* toolMenu;     // tool key StartMenu
+    const char* toolDesktop;  // tool key DesktopIcon
     const char* installFolder;
     const char* startMenuFolder;
     int desktop;

@@ -10,9 +10,8 @@
 
 struct FakeFolders {
     std::map<int, std::string> folders = {
-        {-6, "C:\\PF\\"},        {-3, "C:\\WIN\\"}, {-2, "C:\\WIN\\SYS\\"}, {43, "C:\\PF\\Common\\"},
-        {26, "C:\\AD\\"},        {7, "C:\\SU\\"},   {-5, "C:\\AD\\QL\\"},   {5, "C:\\DOC\\"},
-        {20, "C:\\WIN\\Fonts\\"},
+        {-6, "C:\\PF\\"}, {-3, "C:\\WIN\\"},    {-2, "C:\\WIN\\SYS\\"}, {43, "C:\\PF\\Common\\"}, {26, "C:\\AD\\"},
+        {7, "C:\\SU\\"},  {-5, "C:\\AD\\QL\\"}, {5, "C:\\DOC\\"},       {20, "C:\\WIN\\Fonts\\"},
     };  // -7 (no program registered) is missing: ""
     // (root, key, name) -> value
     std::map<std::tuple<uint32_t, std::string, std::string>, std::string> registry;

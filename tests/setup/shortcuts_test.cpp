@@ -136,9 +136,9 @@ TEST(UninstallEntry, ValuesInOrderUnderTheGuidOrTheLinkName)
                             I + "uninstall.exe");
         const std::string k = "regwrite 80000002|Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
                               (guid.empty() ? std::string("My Prog") : guid) + "|";
-        EXPECT_EQ(fake.calls, (Lines{k + "DisplayName=Prog  ", k + "DisplayIcon=" + I + "Prog.exe",
-                                     k + "Publisher=Pub", k + "URLInfoAbout=http://w/", k + "HelpLink=http://w/",
-                                     k + "Contact=a@b", k + "UninstallString=\"" + I + "uninstall.exe\""}));
+        EXPECT_EQ(fake.calls, (Lines{k + "DisplayName=Prog  ", k + "DisplayIcon=" + I + "Prog.exe", k + "Publisher=Pub",
+                                     k + "URLInfoAbout=http://w/", k + "HelpLink=http://w/", k + "Contact=a@b",
+                                     k + "UninstallString=\"" + I + "uninstall.exe\""}));
     }
 }
 

@@ -42,9 +42,9 @@ class LoadSetupTextsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("parlin-setup-texts-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("parlin-setup-texts-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         PrefStart();
@@ -77,7 +77,8 @@ TEST_F(LoadSetupTextsTest, ReadsTheLanguageFileOverTheDefaults)
                                    "[Install]\r\nMsg1 = Programmdateien kopieren\r\nHelp =  Hilfe \r\n"
                                    "[page01]\r\nTitel = Willkommen zur|Installation\r\n"
                                    "[Page05]\r\nTitel1 = Installation von|'$Titel'\r\n"
-                                   "[Requester]\r\nRQ4_Msg = Programm '$Titel' schlie\xdf" "en!\r\n"
+                                   "[Requester]\r\nRQ4_Msg = Programm '$Titel' schlie\xdf"
+                                   "en!\r\n"
                                    "[Buttons]\r\nNext = Wei|ter\r\nFinish = Beenden\r\n"
                                    "[Uninstaller]\r\nReady = Fertig\r\nMsg0 = not in this group\r\n");
     SetupTexts t;
@@ -87,15 +88,34 @@ TEST_F(LoadSetupTextsTest, ReadsTheLanguageFileOverTheDefaults)
     const SetupTexts d = Defaults();
     for (int slot = 0; slot < kSetupTextSlots; ++slot) {
         switch (slot) {
-        case 3: EXPECT_EQ(t.slot[slot], "Programmdateien kopieren"); break;
-        case 10: EXPECT_EQ(t.slot[slot], "Hilfe"); break;
-        case 13: EXPECT_EQ(t.slot[slot], "Willkommen zur\nInstallation"); break;
-        case 30: EXPECT_EQ(t.slot[slot], "Installation von\n'$Titel'"); break;
-        case 41: EXPECT_EQ(t.slot[slot], "Programm '$Titel' schlie\xdf" "en!"); break;
-        case 61: EXPECT_EQ(t.slot[slot], "Wei|ter"); break;
-        case 67: EXPECT_EQ(t.slot[slot], "Beenden"); break;
-        case 79: EXPECT_EQ(t.slot[slot], "Fertig"); break;
-        default: EXPECT_EQ(t.slot[slot], d.slot[slot]) << "T" << slot;
+            case 3:
+                EXPECT_EQ(t.slot[slot], "Programmdateien kopieren");
+                break;
+            case 10:
+                EXPECT_EQ(t.slot[slot], "Hilfe");
+                break;
+            case 13:
+                EXPECT_EQ(t.slot[slot], "Willkommen zur\nInstallation");
+                break;
+            case 30:
+                EXPECT_EQ(t.slot[slot], "Installation von\n'$Titel'");
+                break;
+            case 41:
+                EXPECT_EQ(t.slot[slot],
+                          "Programm '$Titel' schlie\xdf"
+                          "en!");
+                break;
+            case 61:
+                EXPECT_EQ(t.slot[slot], "Wei|ter");
+                break;
+            case 67:
+                EXPECT_EQ(t.slot[slot], "Beenden");
+                break;
+            case 79:
+                EXPECT_EQ(t.slot[slot], "Fertig");
+                break;
+            default:
+                EXPECT_EQ(t.slot[slot], d.slot[slot]) << "T" << slot;
         }
     }
     EXPECT_EQ(t.languageNumber, 7);
@@ -141,7 +161,7 @@ TEST(LanguageChoiceTest, SingleEntryMatchOrChoiceWindow)
         {"de.lng#7|en.lng#9|", 0x409, "en.lng", 9, 0},
         {"de.lng#7|en.lng#9|", 0x40C, "chosen.lng", 12, 1},
         {"a.lng#9|b.lng#9|", 0x809, "b.lng", 9, 0},  // the last match wins
-        {"x.lng|de.lng#7|", 0x400, "x.lng", 0, 0},    // no "#": number 0
+        {"x.lng|de.lng#7|", 0x400, "x.lng", 0, 0},   // no "#": number 0
         {"de.lng# 7|en.lng#+9x|", 0x409, "en.lng", 9, 0},
     };
     for (const LanguageCase& c : cases) {

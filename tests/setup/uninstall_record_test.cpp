@@ -45,7 +45,9 @@ protected:
         return "ProgDir = " + state.installDir + "\r\n" +
                "ProgExe = Prog.exe\r\n"
                "GUID = {0A1B}\r\n"
-               "ProgLink = " + progLink + "\r\n"
+               "ProgLink = " +
+               progLink +
+               "\r\n"
                "StartMenu = C:\\Menu\\My Prog\\\r\n"
                "DesktopIcon = C:\\Desk\\My Prog.lnk\r\n"
                "LoginAdmin = 1\r\n";
@@ -96,14 +98,16 @@ TEST_F(UninstallRecordTest, PackageCopyIsUpdatedInPlace)
     const std::string settings =
         "ProgName = My Prog\r\nVersion = 1.2\r\nMutexString = MyProgMutex\r\nScript = 1\r\nNoDelAll = 0\r\n" +
         installed;
-    EXPECT_EQ(Written(), "; made by the package builder\r\n"
-                         "[Settings]\r\n" + settings +
-                         "[UserTask]\r\n"
-                         "Number = 2\r\nTask1 = 0|C:\\Desk\\Tool.lnk\r\nTask2 = 10|txt|Prog.exe\r\n"
-                         "Task3 = c\r\nTask4 = d\r\nTask5 = e\r\n"
-                         "[Files]\r\nf1 = Prog.exe\r\nf2 = Help\\help.htm\r\n"
-                         "[Dirs]\r\nd1 = Help\\\r\n" +
-                         LanguageAndStartMenu());
+    EXPECT_EQ(Written(),
+              "; made by the package builder\r\n"
+              "[Settings]\r\n" +
+                  settings +
+                  "[UserTask]\r\n"
+                  "Number = 2\r\nTask1 = 0|C:\\Desk\\Tool.lnk\r\nTask2 = 10|txt|Prog.exe\r\n"
+                  "Task3 = c\r\nTask4 = d\r\nTask5 = e\r\n"
+                  "[Files]\r\nf1 = Prog.exe\r\nf2 = Help\\help.htm\r\n"
+                  "[Dirs]\r\nd1 = Help\\\r\n" +
+                  LanguageAndStartMenu());
 }
 
 TEST_F(UninstallRecordTest, EmptyLinkNameAndNoTasks)
@@ -131,8 +135,9 @@ TEST_F(UninstallRecordTest, EmptyLinkNameAndNoTasks)
 // number, the lists in file order.
 TEST_F(UninstallRecordTest, ReaderSeesWhatWasWritten)
 {
-    WriteWholeFile(path, "[Settings]\r\nProgName = My Prog\r\nScript = 257\r\n"
-                         "[Files]\r\na = Prog.exe\r\nb = \r\nc = x\\y.txt\r\n[Dirs]\r\nd = Help\\\r\n");
+    WriteWholeFile(path,
+                   "[Settings]\r\nProgName = My Prog\r\nScript = 257\r\n"
+                   "[Files]\r\na = Prog.exe\r\nb = \r\nc = x\\y.txt\r\n[Dirs]\r\nd = Help\\\r\n");
     state.doneTasks.clear();
     for (int i = 1; i <= 200; ++i) state.doneTasks.push_back("5|C:\\Prog\\f" + std::to_string(i));
     WriteUninstallRecord(state, SetupIo{});

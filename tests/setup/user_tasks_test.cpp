@@ -23,8 +23,8 @@ using Calls = std::vector<std::string>;
 // every action is recorded as one line.
 struct FakeWorld {
     std::map<int, std::string> folders = {
-        {0, "C:\\Desk\\"},          {7, "C:\\Startup\\"}, {-2, "C:\\Windows\\system32\\"},
-        {-3, "C:\\Windows\\"},      {-6, "C:\\Program Files\\"}, {26, "C:\\AppData\\"},
+        {0, "C:\\Desk\\"},     {7, "C:\\Startup\\"},        {-2, "C:\\Windows\\system32\\"},
+        {-3, "C:\\Windows\\"}, {-6, "C:\\Program Files\\"}, {26, "C:\\AppData\\"},
     };
     std::set<std::string> existingFolders = {"C:\\Desk\\", "C:\\Startup\\"};
     std::set<std::string> files = {"C:\\Prog\\app.ico", "C:\\Icons\\web.ico"};
@@ -157,9 +157,7 @@ const std::vector<TaskCase> kTaskCases = {
     {"6|2147483649|Software\\Vendor|Path|%InstallDir%bin;%ProgDir%",
      {"reg 2147483649|Software\\Vendor|Path|C:\\Prog\\bin;C:\\Prog\\"},
      {"6|2147483649|Software\\Vendor|Path"}},
-    {"6| -2147483647|Software\\Vendor||x",
-     {"reg 2147483649|Software\\Vendor||x"},
-     {"6|2147483649|Software\\Vendor|"}},
+    {"6| -2147483647|Software\\Vendor||x", {"reg 2147483649|Software\\Vendor||x"}, {"6|2147483649|Software\\Vendor|"}},
     // INI entry: no done-record.
     {"8|conf\\app.ini|Main|Lang|%LanguageID%;%StartMenuDir%;%ProgDir%;%Windows%",
      {"ini C:\\Prog\\conf\\app.ini|Main|Lang|7;C:\\Menu\\Prog\\;C:\\Prog\\;C:\\Windows\\"},
@@ -201,15 +199,15 @@ TEST(UserTasks, EachTypeMakesItsCallsAndDoneRecord)
 TEST(UserTasks, HostileTasksDoNothing)
 {
     const char* kHostile[] = {
-        "6|123|Software\\X|v|d",                  // not a predefined root
-        "6|2147483652|Software\\X|v|d",           // 0x80000004
+        "6|123|Software\\X|v|d",         // not a predefined root
+        "6|2147483652|Software\\X|v|d",  // 0x80000004
         "6|0|Software\\X|v|d",
-        "6|2147483649||v|d",                      // empty subkey
-        "5|%Unknown%b.txt|a.txt|",                // target stays relative
+        "6|2147483649||v|d",        // empty subkey
+        "5|%Unknown%b.txt|a.txt|",  // target stays relative
         "5|b.txt|a.txt|%Unknown%\\",
-        "9|lib\\|x.dll|1",                        // library path stays relative
-        "10|app.exe||Text|0|app.ico|",            // empty extension
-        "10||txt|Text|0|app.ico|",                // no program file name
+        "9|lib\\|x.dll|1",              // library path stays relative
+        "10|app.exe||Text|0|app.ico|",  // empty extension
+        "10||txt|Text|0|app.ico|",      // no program file name
         "10|bin\\|txt|Text|0|app.ico|1",
     };
     for (const char* task : kHostile) {
@@ -225,8 +223,8 @@ TEST(UserTasks, HostileTasksDoNothing)
 
 TEST(UserTasks, MissingFoldersSkipTheirTasks)
 {
-    const char* kTasks[] = {"0|App|app.exe", "2|Web|http://x/", "4|Auto|app.exe", "1|App|app.exe",
-                            "3|Web|http://x/", "9|%ProgDir%|rec.dll|1"};
+    const char* kTasks[] = {"0|App|app.exe", "2|Web|http://x/", "4|Auto|app.exe",
+                            "1|App|app.exe", "3|Web|http://x/", "9|%ProgDir%|rec.dll|1"};
     FakeWorld world;
     world.existingFolders.erase("C:\\Desk\\");  // found but missing on disk
     world.folders.erase(7);                     // not found at all
@@ -253,9 +251,8 @@ TEST(UserTasks, AssociationQuestion)
         InstallState state = TaskState();
         RunUserTask(state, io, "10|app.exe|txt|Text file|0|app.ico|1");
         ASSERT_FALSE(world.calls.empty());
-        EXPECT_EQ(world.calls[0],
-                  "box Associate File Extension|Associate File Extension '*.txt' with the program?  |" +
-                      std::to_string(kBoxQuestionYesNo));
+        EXPECT_EQ(world.calls[0], "box Associate File Extension|Associate File Extension '*.txt' with the program?  |" +
+                                      std::to_string(kBoxQuestionYesNo));
         Calls rest(world.calls.begin() + 1, world.calls.end());
         EXPECT_EQ(rest, c.answer == kAnswerYes ? kAppsTxt : Calls{});
         EXPECT_EQ(state.doneTasks, c.done);
@@ -271,15 +268,21 @@ TEST(UserTasks, AssociationLayouts)
         Calls calls;
     };
     const std::vector<Case> cases = {
-        {0, "Text file", "C:\\Prog\\app.ico,0",
+        {0,
+         "Text file",
+         "C:\\Prog\\app.ico,0",
          {"reg 2147483650|Software\\Classes\\.txt||app.exe", "reg 2147483650|Software\\Classes\\app.exe||Text file",
           "reg 2147483650|Software\\Classes\\app.exe\\DefaultIcon||C:\\Prog\\app.ico,0",
           "reg 2147483650|Software\\Classes\\app.exe\\shell\\open\\command||\"C:\\Prog\\app.exe\" \"%1\""}},
-        {0, "", "",
+        {0,
+         "",
+         "",
          {"reg 2147483650|Software\\Classes\\.txt||app.exe", "reg 2147483650|Software\\Classes\\app.exe||app.exe",
           "reg 2147483650|Software\\Classes\\app.exe\\shell\\open\\command||\"C:\\Prog\\app.exe\" \"%1\""}},
         {1, "Text file", "C:\\Prog\\app.ico,0", kAppsTxt},
-        {1, "", "",
+        {1,
+         "",
+         "",
          {"reg 2147483648|Applications\\app.exe\\shell\\open\\command||\"C:\\Prog\\app.exe\" \"%1\"",
           "reg 2147483648|.txt||txt_auto_file", "reg 2147483648|txt_auto_file||app.exe",
           "reg 2147483649|Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.txt|Application|app.exe"}},
@@ -341,9 +344,16 @@ TEST(UserTasks, NumbersAndPaths)
         int8_t byte;
     };
     const NumberCase numbers[] = {
-        {"", 0, 0},          {"abc", 0, 0},       {" \t12x", 12, 12}, {"-1", -1, -1},
-        {"255", 255, -1},    {"266", 266, 10},    {"+5", 5, 5},       {"2147483649", INT32_MIN + 1, 1},
-        {"-2147483647", INT32_MIN + 1, 1},        {"6442450945", INT32_MIN + 1, 1},
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {" \t12x", 12, 12},
+        {"-1", -1, -1},
+        {"255", 255, -1},
+        {"266", 266, 10},
+        {"+5", 5, 5},
+        {"2147483649", INT32_MIN + 1, 1},
+        {"-2147483647", INT32_MIN + 1, 1},
+        {"6442450945", INT32_MIN + 1, 1},
     };
     for (const NumberCase& c : numbers) {
         SCOPED_TRACE(c.text);
@@ -412,8 +422,7 @@ TEST_F(UserTaskFiles, RunUserTasksReadsTheListInOrder)
                    "Task2 = \r\nTask3 = 8|app.ini|Main|Key|v\r\nTask4 = 6|2147483649|Software\\V|B|2\r\n"
                    "Task5 = 6|2147483649|Software\\V|C|3\r\n");
     EXPECT_EQ(RunUserTasks(state, io), 0);
-    EXPECT_EQ(world.calls, (Calls{"reg 2147483649|Software\\V|A|1",
-                                  "ini " + state.installDir + "app.ini|Main|Key|v",
+    EXPECT_EQ(world.calls, (Calls{"reg 2147483649|Software\\V|A|1", "ini " + state.installDir + "app.ini|Main|Key|v",
                                   "reg 2147483649|Software\\V|B|2"}));
     EXPECT_EQ(state.doneTasks, (Calls{"6|2147483649|Software\\V|A", "6|2147483649|Software\\V|B"}));
     EXPECT_EQ(ReadWholeFile(state.installDir + "app.ini"), "[Main]\r\nKey = v\r\n");

@@ -94,7 +94,7 @@ struct SequenceRun {
         PrefStart();
         g_calls = &fake.calls;
         page.calls = &fake.calls;
-        state.setupFolder = dir.Path("") ;
+        state.setupFolder = dir.Path("");
         state.setupIni = state.setupFolder + "setup.ini";
         WriteWholeFile(state.setupIni, ini);
         SetSetupTextDefaults(state.texts, "Tool", "1.0");
@@ -123,22 +123,24 @@ TEST(InstallSequence, FullInstallLogStepsAndToolKey)
     r.Go();
     EXPECT_EQ(r.page.log, (std::vector<std::string>{"Tool  -  Version 1.0   (2007-04-09)", "\xA9 Ann   ( ann@x )", "",
                                                     "T3   -->   *** T9 ***", "", "T7", "T4", "T5", "T8"}));
-    const auto steps = r.fake.Only({"env", "files", "entry", "link", "startmenu", "regwrite", "tasks", "record",
-                                    "script", "exists"});
+    const auto steps =
+        r.fake.Only({"env", "files", "entry", "link", "startmenu", "regwrite", "tasks", "record", "script", "exists"});
     const std::string key = "80000001|SOFTWARE\\Ambrisk\\{G}|";
-    EXPECT_EQ(steps, (std::vector<std::string>{
-                         "env InstallDir=C:\\Apps\\Tool\\",
-                         "files C:\\Apps\\Tool\\",
-                         "entry Tool Link|Tool  1.0|Ann|http://w/|ann@x|C:\\Apps\\Tool\\Tool.exe|C:\\Apps\\Tool\\uninstall.exe",
-                         "link D:\\Desk\\Tool Link.lnk -> C:\\Apps\\Tool\\Tool.exe in C:\\Apps\\Tool\\ args  show 1 "
-                         "desc  hotkey 0 icon |,0",
-                         "startmenu Company\\Tool\\",
-                         "regwrite " + key + "InstallDir=C:\\Apps\\Tool\\",
-                         "regwrite " + key + "StartMenu=Company\\Tool",
-                         "regwrite " + key + "DesktopIcon=1",
-                         "tasks",
-                         "record",
-                     }));
+    EXPECT_EQ(
+        steps,
+        (std::vector<std::string>{
+            "env InstallDir=C:\\Apps\\Tool\\",
+            "files C:\\Apps\\Tool\\",
+            "entry Tool Link|Tool  1.0|Ann|http://w/|ann@x|C:\\Apps\\Tool\\Tool.exe|C:\\Apps\\Tool\\uninstall.exe",
+            "link D:\\Desk\\Tool Link.lnk -> C:\\Apps\\Tool\\Tool.exe in C:\\Apps\\Tool\\ args  show 1 "
+            "desc  hotkey 0 icon |,0",
+            "startmenu Company\\Tool\\",
+            "regwrite " + key + "InstallDir=C:\\Apps\\Tool\\",
+            "regwrite " + key + "StartMenu=Company\\Tool",
+            "regwrite " + key + "DesktopIcon=1",
+            "tasks",
+            "record",
+        }));
     EXPECT_EQ(r.state.desktopLink, "D:\\Desk\\Tool Link.lnk");
     EXPECT_EQ(r.state.author, "Ann");
     // The page at the end: prompt, Back, Install, Cancel and the progress

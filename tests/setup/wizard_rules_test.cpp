@@ -23,7 +23,7 @@ std::string Visible(const WizardPages& p)
 }
 
 struct PageStep {
-    char move;        // 'N' next, 'B' back, 'A' accept, 'D' decline
+    char move;  // 'N' next, 'B' back, 'A' accept, 'D' decline
     int page;
     const char* visible;
     bool next;
@@ -53,37 +53,40 @@ void Walk(bool licence, bool readme, const std::vector<PageStep>& steps)
 
 TEST(WizardPages, WithoutLicenceAndReadmeBothPagesArePassedOverBothWays)
 {
-    Walk(false, false, {
-                           {'N', 3, "1 5 6 7 16", true, 22},
-                           {'N', 5, "5 7 8 30 31", true, 0},
-                           {'B', 3, "1 5 6 7 16", true, 22},
-                           {'B', 1, "6 7 26 30", true, 0},
-                       });
+    Walk(false, false,
+         {
+             {'N', 3, "1 5 6 7 16", true, 22},
+             {'N', 5, "5 7 8 30 31", true, 0},
+             {'B', 3, "1 5 6 7 16", true, 22},
+             {'B', 1, "6 7 26 30", true, 0},
+         });
 }
 
 TEST(WizardPages, LicenceNeedsAcceptingAndBackToWelcomeEnablesNext)
 {
-    Walk(true, false, {
-                          {'N', 2, "1 5 6 7 12", false, 18},
-                          {'A', 2, "1 5 6 7 12", true, 18},
-                          {'D', 2, "1 5 6 7 12", false, 18},
-                          {'B', 1, "6 7 26 30", true, 0},
-                          {'N', 2, "1 5 6 7 12", false, 18},
-                          {'A', 2, "1 5 6 7 12", true, 18},
-                          {'N', 3, "1 5 6 7 16", true, 22},
-                          {'B', 2, "1 5 6 7 12", true, 18},  // Next keeps its state
-                      });
+    Walk(true, false,
+         {
+             {'N', 2, "1 5 6 7 12", false, 18},
+             {'A', 2, "1 5 6 7 12", true, 18},
+             {'D', 2, "1 5 6 7 12", false, 18},
+             {'B', 1, "6 7 26 30", true, 0},
+             {'N', 2, "1 5 6 7 12", false, 18},
+             {'A', 2, "1 5 6 7 12", true, 18},
+             {'N', 3, "1 5 6 7 16", true, 22},
+             {'B', 2, "1 5 6 7 12", true, 18},  // Next keeps its state
+         });
 }
 
 TEST(WizardPages, ReadmePageBetweenSettingsAndInstall)
 {
-    Walk(false, true, {
-                          {'N', 3, "1 5 6 7 16", true, 22},
-                          {'N', 4, "1 5 6 7 10", true, 28},
-                          {'N', 5, "5 7 8 30 31", true, 0},
-                          {'B', 4, "1 5 6 7 10", true, 28},  // header still T28
-                          {'B', 3, "1 5 6 7 16", true, 22},
-                      });
+    Walk(false, true,
+         {
+             {'N', 3, "1 5 6 7 16", true, 22},
+             {'N', 4, "1 5 6 7 10", true, 28},
+             {'N', 5, "5 7 8 30 31", true, 0},
+             {'B', 4, "1 5 6 7 10", true, 28},  // header still T28
+             {'B', 3, "1 5 6 7 16", true, 22},
+         });
 }
 
 TEST(WizardPages, OutOfRangeMovesStayOnTheEndPages)
@@ -236,8 +239,8 @@ TEST(StartMenuFolders, ScanStopsAtTheDepthLimitOnALoop)
 
 TEST(StartMenuTree, FindsThePathAsDeepAsItExists)
 {
-    const std::vector<std::string> list = {"Acc", "Acc\\Tools", "Acc\\Tools\\Deep", "Acc\\Zip", "Games",
-                                           "Games\\Tools"};
+    const std::vector<std::string> list = {"Acc",      "Acc\\Tools", "Acc\\Tools\\Deep",
+                                           "Acc\\Zip", "Games",      "Games\\Tools"};
     const auto items = TreeEntriesOf(list);
     const struct {
         const char* path;
@@ -359,8 +362,8 @@ TEST(PackageImages, IconChecks)
     std::string cursor = Icon(32);
     Put16(cursor, 2, 2);
     const std::map<std::string, std::string> bad = {
-        {"truncated", cut},          {"no images", noImages},   {"entries past the end", manyImages},
-        {"offset overflow", offset}, {"cursor file", cursor},   {"too wide", Icon(32, 300)},
+        {"truncated", cut},          {"no images", noImages},        {"entries past the end", manyImages},
+        {"offset overflow", offset}, {"cursor file", cursor},        {"too wide", Icon(32, 300)},
         {"odd depth", Icon(3)},      {"a bitmap", Bitmap(4, 4, 24)},
     };
     for (const auto& [what, bytes] : bad) EXPECT_FALSE(CheckIconFile(bytes)) << what;

@@ -31,7 +31,10 @@ std::string LinuxToWindows(std::string path)
     return "Z:" + path;
 }
 
-std::string Fixture(const std::string& name) { return LinuxToWindows(std::string(PARLIN_WIZARD_FIXTURES) + "/" + name); }
+std::string Fixture(const std::string& name)
+{
+    return LinuxToWindows(std::string(PARLIN_WIZARD_FIXTURES) + "/" + name);
+}
 
 std::string BinFolder()
 {
@@ -243,7 +246,8 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     };
     for (const auto& c : rules) {
         r.Type(c.field, c.typed);
-        EXPECT_TRUE(WaitUntil([&] { return r.Text(c.field) == c.result; }, 5000)) << c.typed << " -> " << r.Text(c.field);
+        EXPECT_TRUE(WaitUntil([&] { return r.Text(c.field) == c.result; }, 5000))
+            << c.typed << " -> " << r.Text(c.field);
     }
     // No start-menu entry disables the start-menu field; untick again.
     r.Click(24);
@@ -269,10 +273,10 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     EXPECT_FALSE(r.Visible(5));
     EXPECT_FALSE(r.Visible(33));
     EXPECT_EQ(r.Text(34), t.slot[35]);
-    EXPECT_EQ(r.Log(), (std::vector<std::string>{"Wiz Plain  -  Version 2.5   (2007-04-09)",
-                                                 "\xA9 Ann Author   ( ann@example.com )", "",
-                                                 t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7],
-                                                 t.slot[4], t.slot[5], t.slot[8]}));
+    EXPECT_EQ(r.Log(),
+              (std::vector<std::string>{
+                  "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
+                  t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[4], t.slot[5], t.slot[8]}));
     EXPECT_TRUE(r.Visible(36));
     EXPECT_TRUE(r.Checked(36));
     px = Shot(r.window, "wizard-5-install-after");
@@ -409,9 +413,9 @@ TEST(WizardWindow, RestartWantedNothingStartedAndShortLog)
     ASSERT_TRUE(r.ClickAndSee(6, 31));
     r.Click(8);
     ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
-    EXPECT_EQ(r.Log(), (std::vector<std::string>{"Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
-                                                 t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7],
-                                                 t.slot[8]}));
+    EXPECT_EQ(r.Log(),
+              (std::vector<std::string>{"Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
+                                        t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[8]}));
     EXPECT_FALSE(r.Checked(36));  // a restart clears StartProg
     EXPECT_EQ(ToolValue(r.guid_, "StartMenu"), "");
     EXPECT_EQ(ToolValue(r.guid_, "DesktopIcon"), "0");

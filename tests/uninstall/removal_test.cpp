@@ -15,11 +15,13 @@ TEST(RemovalRules, PlainRelativePaths)
         const char* value;
         bool plain;
     } cases[] = {
-        {"prog.exe", true},       {"sub\\file.txt", true}, {"sub/file.txt", true}, {"a\\..\\b", true},
-        {"data\\", true},         {"", false},             {".", false},           {".\\", false},
-        {"a\\..", false},         {"a\\..\\", false},      {"..\\x", false},       {"a\\..\\..\\x", false},
-        {"C:\\Windows", false},   {"C:x", false},          {"\\Windows", false},   {"/etc", false},
-        {"\\\\server\\s", false}, {"file:stream", false},  {".\\.\\", false},
+        {"prog.exe", true},     {"sub\\file.txt", true},  {"sub/file.txt", true},
+        {"a\\..\\b", true},     {"data\\", true},         {"", false},
+        {".", false},           {".\\", false},           {"a\\..", false},
+        {"a\\..\\", false},     {"..\\x", false},         {"a\\..\\..\\x", false},
+        {"C:\\Windows", false}, {"C:x", false},           {"\\Windows", false},
+        {"/etc", false},        {"\\\\server\\s", false}, {"file:stream", false},
+        {".\\.\\", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainRelativePath(c.value), c.plain) << c.value;
 }
@@ -38,16 +40,15 @@ TEST(RemovalSteps, HostileFileAndFolderListsRemoveNothingOutside)
     for (int deleteAll : {0, 1}) {
         UninstallFixture f;
         f.state.deleteAll = deleteAll;
-        const Lines hostile = {"", ".", ".\\", "a\\..", "..\\other\\x.exe", "C:\\Windows\\win.ini",
-                               "\\Windows\\", "/etc", "C:x", "a:b"};
+        const Lines hostile = {"",     ".",   ".\\", "a\\..", "..\\other\\x.exe", "C:\\Windows\\win.ini", "\\Windows\\",
+                               "/etc", "C:x", "a:b"};
         f.state.record.files = hostile;
         f.state.record.files.push_back("prog.exe");
         f.state.record.dirs = hostile;
         f.state.record.dirs.push_back("sub\\");
         f.fake.protectedFolders.insert("C:\\Prog\\sub\\");  // a special folder reached through the program folder
         UninstallRun(f.state, f.io);
-        Lines expected = deleteAll ? Lines{"rmdir C:\\Prog\\ *.* 01"}
-                                   : Lines{"delete C:\\Prog\\prog.exe"};
+        Lines expected = deleteAll ? Lines{"rmdir C:\\Prog\\ *.* 01"} : Lines{"delete C:\\Prog\\prog.exe"};
         EXPECT_EQ(f.fake.Only({"delete", "rmdir"}), expected) << deleteAll;
     }
 }
@@ -94,16 +95,16 @@ TEST(RemovalSteps, UserTasksByType)
     f.fake.registry[FakeSetupIo::Key(HKLM, "Software\\Other", "Kept")] = "x";
     f.fake.registry[FakeSetupIo::Key(HKLM, "Software\\Other", "Ours")] = "y";
     const Lines tasks = {
-        "0|  C:\\Desk\\a.lnk  ",                          // file task, blanks trimmed
-        "5|Data\\copy.txt",                               // not a full path
-        "5|C:\\Desk\\gone.lnk",                           // already gone
-        "7|C:\\Data\\seven.txt",                          // not a file task
-        "8|C:\\Data\\eight.ini",                          // not a file task
-        "6|-2147483646|Software\\Other|Ours",             // HKLM; the key keeps another value
-        "6|5|Software\\Bad|x",                            // no root key
-        "6|2147483652|Software\\Bad|x",                   // HKEY_CURRENT_CONFIG: not a task root
-        "9|C:\\Evil\\|C:\\Lib dir\\my lib.dll",           // regsvr32 of the system folder
-        "9|C:\\Evil\\|lib.dll",                           // not a full path
+        "0|  C:\\Desk\\a.lnk  ",                 // file task, blanks trimmed
+        "5|Data\\copy.txt",                      // not a full path
+        "5|C:\\Desk\\gone.lnk",                  // already gone
+        "7|C:\\Data\\seven.txt",                 // not a file task
+        "8|C:\\Data\\eight.ini",                 // not a file task
+        "6|-2147483646|Software\\Other|Ours",    // HKLM; the key keeps another value
+        "6|5|Software\\Bad|x",                   // no root key
+        "6|2147483652|Software\\Bad|x",          // HKEY_CURRENT_CONFIG: not a task root
+        "9|C:\\Evil\\|C:\\Lib dir\\my lib.dll",  // regsvr32 of the system folder
+        "9|C:\\Evil\\|lib.dll",                  // not a full path
     };
     for (const std::string& t : tasks) UndoUserTask(f.state, f.io, t);
     EXPECT_EQ(f.fake.Only({"delete", "regdel", "start", "status"}),
@@ -214,10 +215,10 @@ TEST(RemoveAssociation, ClassesLayout)
         {FakeSetupIo::Key(HKLM, "Software\\Classes\\Tool.exe\\shell\\edit\\command", ""),
          "\"C:\\Prog\\Edit.exe\" \"%1\""}};
     EXPECT_EQ(f.fake.registry, left);
-    EXPECT_EQ(f.fake.Only({"regdelkey"}),
-              (Lines{"regdelkey 80000002|Software\\Classes\\.tlx", "regdelkey 80000002|Software\\Classes\\Tool.exe\\DefaultIcon",
-                     "regdelkey 80000002|Software\\Classes\\Tool.exe\\shell\\open\\command",
-                     "regdelkey 80000002|Software\\Classes\\Tool.exe\\shell\\open"}));
+    EXPECT_EQ(f.fake.Only({"regdelkey"}), (Lines{"regdelkey 80000002|Software\\Classes\\.tlx",
+                                                 "regdelkey 80000002|Software\\Classes\\Tool.exe\\DefaultIcon",
+                                                 "regdelkey 80000002|Software\\Classes\\Tool.exe\\shell\\open\\command",
+                                                 "regdelkey 80000002|Software\\Classes\\Tool.exe\\shell\\open"}));
 }
 
 }  // namespace

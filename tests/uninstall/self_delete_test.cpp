@@ -13,15 +13,23 @@ std::string Expected(const std::string& exe, const std::string& folder, const st
     return "cd \\\r\n"
            "set uninstTries=0\r\n"
            ":DeleteFile\r\n"
-           "del \"" + exe + "\"\r\n"
-           "if not exist \"" + exe + "\" goto Deleted\r\n"
+           "del \"" +
+           exe +
+           "\"\r\n"
+           "if not exist \"" +
+           exe +
+           "\" goto Deleted\r\n"
            "set /a uninstTries=uninstTries+1\r\n"
            "if %uninstTries% geq 50 goto Deleted\r\n"
            "ping -n 2 127.0.0.1 >nul\r\n"
            "goto DeleteFile\r\n"
            ":Deleted\r\n"
-           "rd \"" + folder + "\"\r\n"
-           "del " + batch + "\r\n"
+           "rd \"" +
+           folder +
+           "\"\r\n"
+           "del " +
+           batch +
+           "\r\n"
            "exit\r\n";
 }
 
@@ -29,7 +37,7 @@ TEST(SelfDelete, BatchTextForAwkwardFolders)
 {
     const struct {
         const char* programFile;
-        const char* exe;     // as written into the batch
+        const char* exe;  // as written into the batch
         const char* folder;
         const char* batch;
     } cases[] = {

@@ -2,7 +2,6 @@
 // against the calls the fake system recorded.
 #include <gtest/gtest.h>
 
-
 #include "../common/scratch.h"
 #include "uninstall_fixture.h"
 
@@ -86,9 +85,9 @@ TEST(UninstallRun, DeleteAllRemovesToolKeyAndKeepsSharedVendorKey)
             "regdelkey 80000001|SOFTWARE\\Ambrisk\\{G}",
         };
         if (!otherProgram) expected.push_back("regdelkey 80000001|SOFTWARE\\Ambrisk");
-        for (const char* line : {"status   C:\\Prog\\data\\*.*", "rmdir C:\\Prog\\data\\ *.* 11",
-                                 "status   C:\\Prog\\*.*", "rmdir C:\\Prog\\ *.* 01",
-                                 "status   Uninstalling completed."})
+        for (const char* line :
+             {"status   C:\\Prog\\data\\*.*", "rmdir C:\\Prog\\data\\ *.* 11", "status   C:\\Prog\\*.*",
+              "rmdir C:\\Prog\\ *.* 01", "status   Uninstalling completed."})
             expected.push_back(line);
         EXPECT_EQ(f.Removals(), expected) << "other program's key: " << otherProgram;
         EXPECT_EQ(f.state.removalResult, 1);
@@ -157,8 +156,9 @@ TEST(UninstallStartup, MissingRecordShowsTheErrorBox)
 
 TEST(UninstallStartup, RunningProgramWarnsWithTheRecordsTexts)
 {
-    RecordFile rec("[Settings]\r\nProgName=Tool\r\nMutexString=ToolMutex\r\nProgExe=tool.exe\r\n"
-                   "[Language]\r\nTitel=Entfernen\r\nMutex=Close '$Titel' and '$Titel' ($titel)|now\r\n");
+    RecordFile rec(
+        "[Settings]\r\nProgName=Tool\r\nMutexString=ToolMutex\r\nProgExe=tool.exe\r\n"
+        "[Language]\r\nTitel=Entfernen\r\nMutex=Close '$Titel' and '$Titel' ($titel)|now\r\n");
     UninstallFixture f(rec.folder + "Uninstall.exe");
     f.fake.files.insert(f.state.recordPath);
     f.fake.files.insert(f.state.folder + "Uninstall1.exe");
@@ -197,7 +197,8 @@ TEST(UninstallStartup, FirstCompanionAndScript)
         Lines expected;
         for (std::string line : c.expected) {
             for (std::size_t at; (at = line.find('%')) != std::string::npos;) line.replace(at, 1, rec.folder);
-            if (line.rfind("script", 0) == 0) line += " akProgDir=" + rec.folder + " akStartMenuDir=C:\\Menu\\ akGUID={G}";
+            if (line.rfind("script", 0) == 0)
+                line += " akProgDir=" + rec.folder + " akStartMenuDir=C:\\Menu\\ akGUID={G}";
             expected.push_back(line);
         }
         EXPECT_EQ(f.fake.Only({"start", "script"}), expected) << c.name;
@@ -206,8 +207,9 @@ TEST(UninstallStartup, FirstCompanionAndScript)
 
 TEST(UninstallTexts, RecordTextsDefaultsAndFlags)
 {
-    RecordFile rec("[Settings]\r\nProgName=Tool\r\nVersion=2\r\nNoDelAll=1\r\nLoginAdmin=257\r\n"
-                   "[Language]\r\nMsg=\r\nOK=Weiter\r\n");
+    RecordFile rec(
+        "[Settings]\r\nProgName=Tool\r\nVersion=2\r\nNoDelAll=1\r\nLoginAdmin=257\r\n"
+        "[Language]\r\nMsg=\r\nOK=Weiter\r\n");
     UninstallFixture f(rec.folder + "Uninstall.exe");
     LoadUninstallTexts(f.state);
     EXPECT_EQ(f.state.texts[1], "Tool");
@@ -233,7 +235,8 @@ TEST(UninstallTexts, RecordTextsDefaultsAndFlags)
 TEST(UninstallTasks, TwoHundredTasksAreAllUndone)
 {
     std::string text = "[UserTask]\r\nNumber=200\r\n";
-    for (int i = 1; i <= 200; ++i) text += "Task" + std::to_string(i) + "=0|C:\\Links\\" + std::to_string(i) + ".lnk\r\n";
+    for (int i = 1; i <= 200; ++i)
+        text += "Task" + std::to_string(i) + "=0|C:\\Links\\" + std::to_string(i) + ".lnk\r\n";
     RecordFile rec(text);
     UninstallFixture f(rec.folder + "Uninstall.exe");
     LoadUninstallTexts(f.state);

@@ -16,8 +16,8 @@ const char kMarker = 0;  // an address inside this DLL
 HRESULT Record(const char* what)
 {
     HMODULE self = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       &kMarker, &self);
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, &kMarker,
+                       &self);
     std::string log = EnvValue("PARLIN_REGDLL_LOG");
     if (log.empty()) log = "C:\\regdll.log";
     AppendToFile(log, std::string(what) + " " + ModulePath(self) + " cwd=" + CurrentFolder() + "\n");

@@ -70,12 +70,8 @@ TEST_F(RegistryModule, WriteReadAgainstRegQuery)
         const char* name;
         std::string text;
     } cases[] = {
-        {"One", "1"},
-        {"Path", "C:\\Program Files\\My Tool\\"},
-        {"", "default value"},
-        {"Empty", ""},
-        {"Long254", std::string(254, 'x')},
-        {"Umlaut", "M\xfcller & S\xf6hne"},
+        {"One", "1"},  {"Path", "C:\\Program Files\\My Tool\\"}, {"", "default value"},
+        {"Empty", ""}, {"Long254", std::string(254, 'x')},       {"Umlaut", "M\xfcller & S\xf6hne"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RegWriteString(kRootCurrentUser, key, c.name, c.text), 2) << c.name;
@@ -145,8 +141,7 @@ TEST(Folders, SpecialFoldersAndMakePath)
         EXPECT_EQ(FolderExists(f), 1) << code << " " << f;
     }
     EXPECT_TRUE(TextEqualNoCase(SpecialFolder(kFolderWindows), "C:\\windows\\"));
-    EXPECT_EQ(SpecialFolder(kFolderQuickLaunch),
-              SpecialFolder(26) + "Microsoft\\Internet Explorer\\Quick Launch\\");
+    EXPECT_EQ(SpecialFolder(kFolderQuickLaunch), SpecialFolder(26) + "Microsoft\\Internet Explorer\\Quick Launch\\");
     EXPECT_EQ(WindowsVersionTest(), (GetVersion() & 0x00FF0000) != 0 ? 1 : 0);
 
     WinScratch dir;

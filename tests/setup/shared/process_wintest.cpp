@@ -25,8 +25,8 @@ TEST(StartProgramWine, CommandLineFolderAndEnvironment)
     ASSERT_EQ(StartProgram(HelperExe(), "record \"" + record + "\"", dir.Path(), kProgramWait, &exitCode, nullptr), 1);
     EXPECT_EQ(exitCode, 3u);
     std::string text = ReadFileText(record);
-    EXPECT_EQ(text, "\"" + HelperExe() + "\" record \"" + record + "\"\n" + dir.Path().substr(0, dir.Path().size() - 1) +
-                        "\n");
+    EXPECT_EQ(text, "\"" + HelperExe() + "\" record \"" + record + "\"\n" +
+                        dir.Path().substr(0, dir.Path().size() - 1) + "\n");
     // A path that already begins with a double quote is taken as it is.
     ASSERT_EQ(StartProgram("\"" + HelperExe() + "\"", "exit 4", "", kProgramWait, &exitCode, nullptr), 1);
     EXPECT_EQ(exitCode, 4u);

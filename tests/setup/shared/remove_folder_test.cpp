@@ -50,9 +50,9 @@ struct FakeFs {
 bool Matches(const std::string& mask, const std::string& name)
 {
     if (mask == "*.*" || mask == "*") return true;
-    if (mask.size() > 1 && mask[0] == '*') return name.size() >= mask.size() - 1 &&
-                                                   name.compare(name.size() - (mask.size() - 1), std::string::npos,
-                                                                mask.substr(1)) == 0;
+    if (mask.size() > 1 && mask[0] == '*')
+        return name.size() >= mask.size() - 1 &&
+               name.compare(name.size() - (mask.size() - 1), std::string::npos, mask.substr(1)) == 0;
     return mask == name;
 }
 

@@ -43,8 +43,8 @@ TEST(FileCheckSize, Table)
         {"Q:", -1},
         {"Q:\\", -1},
         {"C:\\dir", -2},
-        {"C:\\dir\\", -2},          // one closing "\" is ignored
-        {"C:\\dir\\\\", -1},        // only one
+        {"C:\\dir\\", -2},    // one closing "\" is ignored
+        {"C:\\dir\\\\", -1},  // only one
         {"C:\\empty.txt", 0},
         {"C:\\data.bin", 5000000000LL},
         {"C:\\missing", -1},
@@ -58,14 +58,15 @@ TEST(FileCheckSize, Table)
 TEST(Registry, KnownRoots)
 {
     for (uint32_t root : {0x80000000u, 0x80000001u, 0x80000002u, 0x80000003u}) EXPECT_TRUE(IsKnownRootKey(root));
-    for (uint32_t root : {0u, 1u, 0x7FFFFFFFu, 0x80000004u, 0x80000005u, 0xFFFFFFFFu}) EXPECT_FALSE(IsKnownRootKey(root));
+    for (uint32_t root : {0u, 1u, 0x7FFFFFFFu, 0x80000004u, 0x80000005u, 0xFFFFFFFFu})
+        EXPECT_FALSE(IsKnownRootKey(root));
 }
 
 TEST(Registry, TextFromData)
 {
     EXPECT_EQ(RegTextFromData("", 0), "");
-    EXPECT_EQ(RegTextFromData("1", 2), "1");           // "1" and its NUL
-    EXPECT_EQ(RegTextFromData("abc", 3), "abc");       // stored without a NUL: nothing dropped
+    EXPECT_EQ(RegTextFromData("1", 2), "1");      // "1" and its NUL
+    EXPECT_EQ(RegTextFromData("abc", 3), "abc");  // stored without a NUL: nothing dropped
     EXPECT_EQ(RegTextFromData("C:\\x\\", 6), "C:\\x\\");
     EXPECT_EQ(RegTextFromData("\0", 1), "");
 }
@@ -79,14 +80,10 @@ TEST(Running, ProcessNames)
         const char* wanted;
         bool match;
     } cases[] = {
-        {"PROG.EXE", "prog.exe", true},
-        {"C:\\X\\PROG.EXE", "prog.exe", true},
-        {"Z:/tmp/Prog.Exe", "PROG.exe", true},
-        {"prog.exe", "bin\\prog.exe", false},   // a folder part never matches
-        {"prog.exe", "prog", false},
-        {"\xe4pfel.exe", "\xc4PFEL.EXE", true},  // capitals of the bytes 224-255
-        {"other.exe", "prog.exe", false},
-        {"prog.exe", "", false},
+        {"PROG.EXE", "prog.exe", true},        {"C:\\X\\PROG.EXE", "prog.exe", true},
+        {"Z:/tmp/Prog.Exe", "PROG.exe", true}, {"prog.exe", "bin\\prog.exe", false},    // a folder part never matches
+        {"prog.exe", "prog", false},           {"\xe4pfel.exe", "\xc4PFEL.EXE", true},  // capitals of the bytes 224-255
+        {"other.exe", "prog.exe", false},      {"prog.exe", "", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ProcessNameMatches(c.exe, c.wanted), c.match) << c.exe << " " << c.wanted;
 }
@@ -107,9 +104,9 @@ TEST(Script, LanguageByExtension)
         const char* path;
         ScriptLanguage language;
     } cases[] = {
-        {"C:\\s\\Setup.VBS", kScriptVB}, {"Setup.Js", kScriptJS},   {"Setup.txt", kScriptNone},
+        {"C:\\s\\Setup.VBS", kScriptVB}, {"Setup.Js", kScriptJS},     {"Setup.txt", kScriptNone},
         {"setup.vbs", kScriptVB},        {"a.b\\setup", kScriptNone}, {"a.vbs/setup", kScriptNone},
-        {"setup", kScriptNone},          {"setup.", kScriptNone},    {"x.jsx", kScriptNone},
+        {"setup", kScriptNone},          {"setup.", kScriptNone},     {"x.jsx", kScriptNone},
         {"x.VB\xd3", kScriptNone},       {"", kScriptNone},
     };
     for (const Case& c : cases) EXPECT_EQ(ScriptLanguageOf(c.path), c.language) << c.path;
@@ -125,7 +122,8 @@ TEST(Script, ConstantLines)
     } cases[] = {
         {kScriptVB, "akProgDir", "C:\\Apps\\Tool\\", "Const akProgDir = \"C:\\Apps\\Tool\\\"\r\n"},
         {kScriptJS, "akProgDir", "C:\\Apps\\Tool\\", "var akProgDir  = \"C:\\\\Apps\\\\Tool\\\\\";\r\n"},
-        {kScriptVB, "akProgDir", "C:\\Program Files\\My App\\", "Const akProgDir = \"C:\\Program Files\\My App\\\"\r\n"},
+        {kScriptVB, "akProgDir", "C:\\Program Files\\My App\\",
+         "Const akProgDir = \"C:\\Program Files\\My App\\\"\r\n"},
         {kScriptJS, "akSetupDir", "C:\\T\\", "var akSetupDir = \"C:\\\\T\\\\\";\r\n"},
         {kScriptVB, "akStartMenuDir", "", "Const akStartMenuDir = \"\"\r\n"},
         {kScriptJS, "akStartMenuDir", "", "var akStartMenuDir = \"\";\r\n"},
@@ -209,8 +207,12 @@ TEST(Folders, AddBackslash)
 
 TEST(Folders, RootsAndProtectedFolders)
 {
-    std::vector<std::string> special = {"C:\\Program Files\\", "C:\\windows\\", "C:\\windows\\system32\\",
-                                        "C:\\users\\root\\Desktop\\", "", "C:\\users\\root\\AppData\\Roaming\\"};
+    std::vector<std::string> special = {"C:\\Program Files\\",
+                                        "C:\\windows\\",
+                                        "C:\\windows\\system32\\",
+                                        "C:\\users\\root\\Desktop\\",
+                                        "",
+                                        "C:\\users\\root\\AppData\\Roaming\\"};
     struct Case {
         const char* path;
         bool root;

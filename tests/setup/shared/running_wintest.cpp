@@ -7,7 +7,10 @@
 
 namespace {
 
-std::string UniqueName(const char* what) { return std::string("ParlinShared") + what + std::to_string(GetCurrentProcessId()); }
+std::string UniqueName(const char* what)
+{
+    return std::string("ParlinShared") + what + std::to_string(GetCurrentProcessId());
+}
 
 TEST(RunningCheck, MutexHeldHereAndByAnotherProcess)
 {

@@ -60,7 +60,8 @@ TEST_F(ScriptModuleTest, SyntaxErrorIsReportedAndTheNextScriptRuns)
     ScriptSetLanguage("VBScript");
     ScriptSetTimeout(kScriptTimeout);
     EXPECT_EQ(ScriptAddCode("Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
-                            "fso.CreateTextFile(\"" + dir.Path("after.txt") + "\", True).Close\r\n"),
+                            "fso.CreateTextFile(\"" +
+                            dir.Path("after.txt") + "\", True).Close\r\n"),
               0);
     EXPECT_NE(GetFileAttributesA(dir.Path("after.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }

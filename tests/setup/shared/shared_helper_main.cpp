@@ -31,7 +31,8 @@ int main(int argc, char** argv)
         SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, FALSE};
         PSECURITY_DESCRIPTOR sd = nullptr;
         // Owner only, and nobody granted anything: every later open is refused.
-        if (argv[1][0] == 'l' && ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P", SDDL_REVISION_1, &sd, nullptr))
+        if (argv[1][0] == 'l' &&
+            ConvertStringSecurityDescriptorToSecurityDescriptorA("D:P", SDDL_REVISION_1, &sd, nullptr))
             sa.lpSecurityDescriptor = sd;
         HANDLE m = CreateMutexA(&sa, FALSE, argv[2]);
         if (!m) return 2;

@@ -18,8 +18,8 @@ inline std::string HelperExe() { return BinPath("shared_helper.exe"); }
 
 inline std::string ReadFileText(const std::string& path)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return "";
     std::string text;
     char buf[4096];
@@ -70,7 +70,8 @@ private:
                 if (n == "." || n == "..") continue;
                 std::string p = folder + n;
                 SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-                if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                if ((d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                    !(d.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                     Wipe(p + "\\");
                 else if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                     RemoveDirectoryA(p.c_str());
