@@ -62,3 +62,11 @@ std::string TextReplaceChar(std::string_view text, char from, char to)
         if (c == from) c = to;
     return out;
 }
+
+std::string TextReplaceAll(std::string text, std::string_view what, std::string_view with)
+{
+    if (what.empty()) return text;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+    return text;
+}

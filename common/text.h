@@ -27,3 +27,7 @@ bool TextEqualNoCase(std::string_view a, std::string_view b);
 
 // Every occurrence of byte from replaced by byte to.
 std::string TextReplaceChar(std::string_view text, char from, char to);
+
+// Every occurrence of what in text replaced by with, left to right; the
+// replacement is not searched again.
+std::string TextReplaceAll(std::string text, std::string_view what, std::string_view with);

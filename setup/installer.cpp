@@ -38,19 +38,12 @@ void CreateSetupFolder(InstallState& state, const SetupIo& io)
     io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
-{
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
-}
-
 // The running-program box; false when the user cancels.
 bool PassRunningCheck(InstallState& state, const SetupIo& io)
 {
     state.running = io.programRunning(io.context, state.mutexString, state.progExe);
     if (!state.running) return true;
-    std::string text = ReplaceAll(state.texts.slot[41], "$Titel", state.titel) + "\n" + state.texts.slot[42];
+    std::string text = TextReplaceAll(state.texts.slot[41], "$Titel", state.titel) + "\n" + state.texts.slot[42];
     return io.messageBox(io.context, state.texts.slot[40], text, kBoxWarningOkCancel) != kAnswerCancel;
 }
 

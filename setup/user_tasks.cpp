@@ -21,13 +21,6 @@ constexpr int kFolderDesktop = 0;
 constexpr int kFolderStartup = 7;
 constexpr int kFolderSystem = -2;
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // What precedes the last "\" or "/", that character included ("" when none).
 std::string FolderPart(const std::string& path)
 {
@@ -42,7 +35,7 @@ std::string WithBackslash(const std::string& folder)
 
 std::string ReplaceInstallDir(const std::string& text, const std::string& installDir)
 {
-    return ReplaceAll(ReplaceAll(text, "%InstallDir%", installDir), "%ProgDir%", installDir);
+    return TextReplaceAll(TextReplaceAll(text, "%InstallDir%", installDir), "%ProgDir%", installDir);
 }
 
 // One task being performed.
@@ -159,16 +152,17 @@ void RegistryString(TaskRun& t)
 void IniEntry(TaskRun& t)
 {
     std::string value = ResolvePlaceholders(t.io, Field(t, 5), 0);
-    value = ReplaceAll(value, "%StartMenuDir%", t.state.startMenuDir);
+    value = TextReplaceAll(value, "%StartMenuDir%", t.state.startMenuDir);
     value = ReplaceInstallDir(value, t.state.installDir);
-    value = ReplaceAll(value, "%LanguageID%", std::to_string(t.state.texts.languageNumber));
+    value = TextReplaceAll(value, "%LanguageID%", std::to_string(t.state.texts.languageNumber));
     t.io.writeIniString(t.io.context, t.state.installDir + Field(t, 2), Field(t, 3), Field(t, 4), value);
 }
 
 void Library(TaskRun& t)
 {
     const bool programFolder = Field(t, 2).find("%ProgDir%") != std::string::npos;
-    const std::string folder = ReplaceAll(ResolvePlaceholders(t.io, Field(t, 2), 0), "%ProgDir%", t.state.installDir);
+    const std::string folder =
+        TextReplaceAll(ResolvePlaceholders(t.io, Field(t, 2), 0), "%ProgDir%", t.state.installDir);
     const std::string library = folder + Field(t, 3);
     const std::string system = t.io.specialFolder(t.io.context, kFolderSystem);
     if (system.empty() || !IsFullPath(library)) return;
@@ -195,7 +189,7 @@ void Association(TaskRun& t)
     if (iconIndex != -1 && t.io.fileExistsNonEmpty(t.io.context, icon) == 1)
         iconText = icon + "," + std::to_string(iconIndex);
     if (Field(t, 7) == "1") {
-        const std::string question = ReplaceAll(t.state.texts.slot[44], "$Extension", "*." + extension) + "  ";
+        const std::string question = TextReplaceAll(t.state.texts.slot[44], "$Extension", "*." + extension) + "  ";
         if (t.io.messageBox(t.io.context, t.state.texts.slot[43], question, kBoxQuestionYesNo) != kAnswerYes) return;
     }
     AssociateExtension(t.io, extension, Field(t, 4), program, iconText);
@@ -204,29 +198,9 @@ void Association(TaskRun& t)
 
 }  // namespace
 
-int32_t TaskNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
-}
-
 int8_t TaskByte(const std::string& text)
 {
     return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(TaskNumber(text)) & 0xFFu));
-}
-
-bool IsFullPath(const std::string& path)
-{
-    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
-    const char d = path.empty() ? 0 : path[0];
-    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' && path[2] == '\\';
 }
 
 bool IsTaskRootKey(uint32_t root) { return root >= 0x80000000u && root <= 0x80000003u; }

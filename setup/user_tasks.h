@@ -6,18 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "record_format.h"
+
 struct InstallState;
 struct SetupIo;
 
-// A decimal number as the task texts give them: blanks and tabs skipped, one
-// sign, digits up to the first other character (none = 0), wrapping at 32 bits.
-int32_t TaskNumber(const std::string& text);
 // The low 8 bits of TaskNumber, signed: the task type, icon indices and the
 // register flag ("-1" and "255" both give -1).
 int8_t TaskByte(const std::string& text);
 
-// A drive path ("C:\...") or a network path ("\\...").
-bool IsFullPath(const std::string& path);
 // The predefined registry roots that a task may name (0x80000000 to 0x80000003).
 bool IsTaskRootKey(uint32_t root);
 

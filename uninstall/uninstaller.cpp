@@ -6,6 +6,7 @@
 #include "removal_rules.h"
 #include "process.h"
 #include "registry.h"
+#include "text.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ const int kTextSlot[kRecordLanguageKeys] = {2, 3, 4, 5, 8, 9, 12, 11, 14, 15, 16
 void Status(const SetupIo& io, const std::string& text)
 {
     if (io.showStatus) io.showStatus(io.context, "  " + text);
-}
-
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
-{
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-    return text;
 }
 
 std::string TrimBlanks(const std::string& s)
@@ -92,13 +86,6 @@ void StartCompanion(const UninstallState& state, const SetupIo& io, const std::s
 
 }  // namespace
 
-bool IsFullPath(const std::string& path)
-{
-    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
-    const char d = path.empty() ? 0 : path[0];
-    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' && path[2] == '\\';
-}
-
 bool IsPlainRelativePath(const std::string& value)
 {
     if (value.empty() || value.find(':') != std::string::npos || value[0] == '\\' || value[0] == '/') return false;
@@ -116,19 +103,6 @@ bool IsPlainRelativePath(const std::string& value)
         start = end + 1;
     }
     return depth > 0;
-}
-
-int32_t RecordNumber(const std::string& text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<int32_t>(value);
 }
 
 std::vector<std::string> TaskFields(const std::string& task)
@@ -159,7 +133,7 @@ void BuildUninstallTexts(UninstallState& state)
     for (int i = 0; i < kRecordLanguageKeys; ++i) state.texts[kTextSlot[i]] = r.language[i];
     state.texts[1] = r.progName;
     state.texts[6] = r.progName + (r.version.empty() ? "" : " (" + state.texts[4] + " " + r.version + ")");
-    state.texts[12] = ReplaceAll(state.texts[12], "$Titel", r.progName);
+    state.texts[12] = TextReplaceAll(state.texts[12], "$Titel", r.progName);
 }
 
 int LoadUninstallTexts(UninstallState& state)
@@ -184,7 +158,7 @@ int UninstallStartup(UninstallState& state, const SetupIo& io)
     }
     LoadUninstallTexts(state);
     if (io.programRunning(io.context, state.record.mutexString, state.record.progExe)) {
-        io.messageBox(io.context, state.texts[2], ReplaceAll(state.texts[12], "|", "\n"), kBoxWarningOk);
+        io.messageBox(io.context, state.texts[2], TextReplaceAll(state.texts[12], "|", "\n"), kBoxWarningOk);
         return 0;
     }
     if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall1.exe")) {
@@ -205,7 +179,7 @@ void UndoUserTask(const UninstallState& /*state*/, const SetupIo& io, const std:
 {
     const std::vector<std::string> f = TaskFields(task);
     auto field = [&f](std::size_t n) { return n <= f.size() ? f[n - 1] : std::string(); };
-    const int32_t type = RecordNumber(field(1));
+    const int32_t type = TaskNumber(field(1));
     if (type >= kTaskDesktopLink && type <= kTaskFileCopy) {
         const std::string path = TrimBlanks(field(2));
         if (IsFullPath(path) && io.fileExistsNonEmpty(io.context, path)) {
@@ -213,7 +187,7 @@ void UndoUserTask(const UninstallState& /*state*/, const SetupIo& io, const std:
             io.deleteFile(io.context, path);
         }
     } else if (type == kTaskRegistryString) {
-        const uint32_t root = static_cast<uint32_t>(RecordNumber(field(2)));
+        const uint32_t root = static_cast<uint32_t>(TaskNumber(field(2)));
         const std::string key = field(3), name = field(4);
         if (!IsKnownRootKey(root) || key.empty()) return;
         Status(io, "...\\" + key + "\\" + name);
@@ -363,7 +337,7 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
     if (!dir.empty() && dir.back() == '\\') dir.pop_back();
     if (!dir.empty() && IsRootFolder(dir)) return "";
     // cmd expands "%" even inside double quotes.
-    const std::string exe = "\"" + ReplaceAll(programFile, "%", "%%") + "\"";
+    const std::string exe = "\"" + TextReplaceAll(programFile, "%", "%%") + "\"";
     const std::string crlf = "\r\n";
     std::string text = "cd \\" + crlf;
     text += "set uninstTries=0" + crlf;
@@ -375,7 +349,7 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
     text += "ping -n 2 127.0.0.1 >nul" + crlf;
     text += "goto DeleteFile" + crlf;
     text += ":Deleted" + crlf;
-    if (!dir.empty()) text += "rd \"" + ReplaceAll(dir, "%", "%%") + "\"" + crlf;
+    if (!dir.empty()) text += "rd \"" + TextReplaceAll(dir, "%", "%%") + "\"" + crlf;
     text += "del " + batch + crlf;
     text += "exit" + crlf;
     return text;

@@ -93,13 +93,9 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
 void StartSelfDelete(const UninstallState& state, const SetupIo& io);
 
 // Path rules.
-// A drive path ("C:\...") or a network path ("\\...").
-bool IsFullPath(const std::string& path);
 // A [Files]/[Dirs] value that names something inside the folder: not empty,
 // no ":", not starting with "\" or "/", its ".." never leaving the folder and
 // not naming the folder itself.
 bool IsPlainRelativePath(const std::string& value);
-// A decimal number as the task records hold them, wrapping at 32 bits.
-int32_t RecordNumber(const std::string& text);
 // The fields of a task record, split at "|".
 std::vector<std::string> TaskFields(const std::string& task);

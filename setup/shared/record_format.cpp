@@ -75,3 +75,23 @@ int ReadUninstallRecord(const std::string& path, UninstallRecord& record)
     PrefClose();
     return 1;
 }
+
+int32_t TaskNumber(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<int32_t>(value);
+}
+
+bool IsFullPath(const std::string& path)
+{
+    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') return true;
+    const char d = path.empty() ? 0 : path[0];
+    return path.size() >= 3 && ((d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z')) && path[1] == ':' && path[2] == '\\';
+}

@@ -98,3 +98,11 @@ struct UninstallRecord {
 // again, nothing written). 1 when the file could be opened, else 0 (record
 // unchanged).
 int ReadUninstallRecord(const std::string& path, UninstallRecord& record);
+
+// A decimal number as the task texts and records give them: blanks and tabs
+// skipped, one sign, digits up to the first other character (none = 0),
+// wrapping at 32 bits.
+int32_t TaskNumber(const std::string& text);
+
+// A drive path ("C:\...") or a network path ("\\...").
+bool IsFullPath(const std::string& path);

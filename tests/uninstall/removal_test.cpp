@@ -28,10 +28,10 @@ TEST(RemovalRules, PlainRelativePaths)
 
 TEST(RemovalRules, NumbersWrapAt32Bits)
 {
-    EXPECT_EQ(static_cast<uint32_t>(RecordNumber("2147483649")), HKCU);
-    EXPECT_EQ(static_cast<uint32_t>(RecordNumber("-2147483647")), HKCU);
-    EXPECT_EQ(RecordNumber(" 10x"), 10);
-    EXPECT_EQ(RecordNumber(""), 0);
+    EXPECT_EQ(static_cast<uint32_t>(TaskNumber("2147483649")), HKCU);
+    EXPECT_EQ(static_cast<uint32_t>(TaskNumber("-2147483647")), HKCU);
+    EXPECT_EQ(TaskNumber(" 10x"), 10);
+    EXPECT_EQ(TaskNumber(""), 0);
     EXPECT_EQ(TaskFields("6|1|k|"), (Lines{"6", "1", "k", ""}));
 }
 
