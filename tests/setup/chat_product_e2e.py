@@ -82,8 +82,7 @@ class ChatProductRoundTrip(unittest.TestCase):
             self.client.kill()
         for proc in (self.server, self.uninstaller):
             if proc and proc.poll() is None:
-                proc.kill()
-                proc.wait()
+                winetest.kill(proc)
         if self.server:
             self.server.stdout.close()
         remove_install()

@@ -153,8 +153,7 @@ class SetupStubTest(unittest.TestCase):
                     self.assertEqual(self.runs(), expected_runs)
                     self.assertEqual(self.new_setup_folders(), set())
         finally:
-            holder.kill()
-            winetest.stop(holder)
+            winetest.kill(holder)
 
     def test_language_window_and_language_texts(self):
         # Neither entry matches the user's language (English here), so the
@@ -178,8 +177,7 @@ class SetupStubTest(unittest.TestCase):
             self.assertEqual(text, "Bitte Stub Test beenden!\nThen press OK!")
             self.assertEqual(winetest.stop(proc, TIMEOUT), 0)
         finally:
-            holder.kill()
-            winetest.stop(holder)
+            winetest.kill(holder)
         self.assertEqual(self.new_setup_folders(), set())
 
 

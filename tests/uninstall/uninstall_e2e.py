@@ -165,8 +165,7 @@ class Uninstaller(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=60), 0)
         finally:
             if proc.poll() is None:
-                proc.kill()
-                proc.wait()
+                winetest.kill(proc)
 
     def wait_gone(self, *paths):
         winetest.wait_until(lambda: not any(exists(p) for p in paths), 30, 0.1,
@@ -291,7 +290,7 @@ class Uninstaller(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=30), 0)
         finally:
             if proc.poll() is None:
-                proc.kill()
+                winetest.kill(proc)
 
 
 if __name__ == "__main__":
