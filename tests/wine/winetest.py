@@ -59,8 +59,15 @@ def wait_window(title, timeout_ms=20000):
 
 
 def windows(title):
-    """Handles ("@hex") of all top-level windows with this title."""
-    return [line.split()[0] for line in driver("list", title).splitlines() if line.strip()]
+    """Handles ("@hex") of all top-level windows with this title. Listing never
+    fails in the driver itself, so a status of 1 means that Wine did not start
+    it at all (now and then, without a word on stderr): it is asked again."""
+    for _ in range(3):
+        code, text = driver("list", title, check=False)
+        if code == 0:
+            return [line.split()[0] for line in text.splitlines() if line.strip()]
+        time.sleep(0.5)
+    raise AssertionError("windriver list %s failed with %d" % (title, code))
 
 
 def answer_message_box(title, timeout_ms=20000, button=1):
