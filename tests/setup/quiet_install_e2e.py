@@ -15,7 +15,8 @@ import unittest
 import winetest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from setuptest import Entry, read_recorder_log, read_regdll_log, write_package, zip_bytes  # noqa: E402
+from setuptest import (Entry, parse_reg_query, read_recorder_log, read_regdll_log,  # noqa: E402
+                       write_package, zip_bytes)
 
 os.environ["TZ"] = "UTC"
 ENC = "cp1252"
@@ -67,15 +68,7 @@ def reg(*args):
 
 def reg_values(key):
     """All values of a key as {name: data}; None when the key is missing."""
-    code, text = reg("query", key)
-    if code != 0:
-        return None
-    values = {}
-    for line in text.splitlines():
-        if line.startswith("    "):
-            parts = line[4:].split("    ", 2)
-            values[parts[0]] = parts[2] if len(parts) > 2 else ""
-    return values
+    return parse_reg_query(*reg("query", key))
 
 
 def read_link(win_path):

@@ -60,7 +60,11 @@ def reg(*args, wine_run=None):
 
 def reg_values(key):
     """All values of a registry key as {name: data}; None when the key is missing."""
-    code, text = reg("query", key)
+    return parse_reg_query(*reg("query", key))
+
+
+def parse_reg_query(code, text):
+    """The values that `reg query` printed as {name: data}; None when it failed."""
     if code != 0:
         return None
     values = {}
