@@ -132,7 +132,8 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
         ui.setChecked(c, kCtlStartProgram, s.startProg ? 1 : 0);
         ui.show(c, kCtlStartProgram, 1);
     }
+    // No drain after this: a click on Finish or a close request made as soon
+    // as Finish shows waits in the queue for the wizard's loop.
     ui.show(c, kCtlCancel, 0);
     ui.show(c, kCtlFinish, 1);
-    Drain(ui);
 }

@@ -28,7 +28,10 @@ struct FakePage {
     {
         InstallPageUi ui;
         ui.context = this;
-        ui.show = [](void* c, int id, int v) { Self(c)->shown[id] = v; };
+        ui.show = [](void* c, int id, int v) {
+            Self(c)->shown[id] = v;
+            Self(c)->calls->push_back("show " + std::to_string(id) + "=" + std::to_string(v));
+        };
         ui.setText = [](void* c, int id, const std::string& t) { Self(c)->texts[id] = t; };
         ui.text = [](void* c, int id) { return Self(c)->texts[id]; };
         ui.checked = [](void* c, int id) { return Self(c)->checks[id]; };
@@ -150,6 +153,10 @@ TEST(InstallSequence, FullInstallLogStepsAndToolKey)
     for (int id : {kCtlStatus, kCtlLog, kCtlStartProgram, kCtlFinish}) EXPECT_EQ(r.page.shown[id], 1) << id;
     EXPECT_EQ(r.page.checks[kCtlStartProgram], 1);
     EXPECT_GE(r.page.drains, 6);
+    // Finish shows last and nothing drains after it: a click on Finish (or a
+    // close) made as soon as it shows is not dropped.
+    ASSERT_FALSE(r.fake.calls.empty());
+    EXPECT_EQ(r.fake.calls.back(), "show " + std::to_string(kCtlFinish) + "=1");
 }
 
 TEST(InstallSequence, AuthorLineVariantsAndDefaultLinkName)
