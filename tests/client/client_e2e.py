@@ -7,7 +7,6 @@ import getpass
 import os
 import re
 import shutil
-import socket
 import struct
 import subprocess
 import tempfile
@@ -259,8 +258,12 @@ class ClientTestCase(unittest.TestCase):
         self.scratch = winetest.scratch_dir("client_e2e_" + self._testMethodName)
         self.clients = []
         self.server = None
+        # Cleanups run last first: the programs end after the test's own
+        # sockets are closed, so the server's side of every connection ends
+        # without waiting on the chat port.
+        self.addCleanup(self.end_programs)
 
-    def tearDown(self):
+    def end_programs(self):
         for c in self.clients:
             c.kill()
         if self.server and self.server.poll() is None:
@@ -275,9 +278,7 @@ class ClientTestCase(unittest.TestCase):
         return c
 
     def start_server(self):
-        self.server = winetest.start("parlin2_server")
-        winetest.wait_window(SERVER)
-        winetest.wait_port()
+        self.server = winetest.start_chat_server(SERVER)
 
     def connect(self, client, how):
         how(client)
@@ -490,10 +491,7 @@ class FakeServer:
     """The test as the chat server: one listener on the chat port, one client."""
 
     def __init__(self):
-        self.listener = socket.socket()
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("0.0.0.0", winetest.CHAT_PORT))
-        self.listener.listen(1)
+        self.listener = winetest.listen()
         self.listener.settimeout(60)
         self.conn = None
 

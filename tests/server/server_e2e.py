@@ -38,9 +38,7 @@ class Server:
     """One server process and its peers."""
 
     def __init__(self):
-        self.proc = winetest.start("parlin2_server")
-        winetest.wait_window(TITLE)
-        winetest.wait_port()
+        self.proc = winetest.start_chat_server(TITLE)
         self.peers = []
 
     def peer(self):
@@ -229,12 +227,7 @@ class ServerTest(unittest.TestCase):
 
 class PortInUseTest(unittest.TestCase):
     def test_port_in_use_shows_the_error_and_ends_without_window(self):
-        holder = socket.socket()
-        # A closed connection of an earlier test may still wait on the port
-        # (TIME_WAIT); that must not keep the holder from taking it.
-        holder.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        holder.bind(("0.0.0.0", winetest.CHAT_PORT))
-        holder.listen(1)
+        holder = winetest.listen()
         self.addCleanup(holder.close)
         proc = winetest.start("parlin2_server")
         self.addCleanup(proc.stdout.close)

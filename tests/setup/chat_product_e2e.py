@@ -110,9 +110,7 @@ class ChatProductRoundTrip(unittest.TestCase):
 
     def chat(self):
         """Server and installed client chat with a raw peer; the client quits."""
-        self.server = winetest.start("parlin2_server")
-        winetest.wait_window(client_e2e.SERVER)
-        winetest.wait_port()
+        self.server = winetest.start_chat_server(client_e2e.SERVER)
         anna = client_e2e.Client(installed(), history=False)
         anna.program = installed("parlin2_client.exe")
         anna.env = WINE_ENV

@@ -4,6 +4,7 @@ The tests run under scripts/test.sh, which provides DISPLAY (a private Xvfb)
 and a private network namespace, so the chat port is free for each run.
 Environment: PARLIN_BIN (the build's bin folder), PARLIN_BUILD (the build tree).
 """
+import errno
 import os
 import signal
 import socket
@@ -94,6 +95,38 @@ def wait_until(predicate, timeout=20.0, step=0.05, what="condition"):
         if time.monotonic() > end:
             raise AssertionError("timed out waiting for " + what)
         time.sleep(step)
+
+
+def listen(port=CHAT_PORT, timeout=30.0):
+    """A listening socket of the test's own on 0.0.0.0:port. A program that an
+    earlier test ended may hold the port a moment longer (Wine lets go of a
+    killed program's sockets a little after the process is gone): while the
+    port is taken, binding is tried again until timeout seconds have passed."""
+    def attempt():
+        s = socket.socket()
+        # A closed connection of an earlier test may still wait on the port
+        # (TIME_WAIT); that must not keep the test from taking it.
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        try:
+            s.bind(("0.0.0.0", port))
+            s.listen(1)
+            return s
+        except OSError as e:
+            s.close()
+            if e.errno != errno.EADDRINUSE:
+                raise
+            return None
+    return wait_until(attempt, timeout, 0.1, "port %d to be free" % port)
+
+
+def start_chat_server(title):
+    """Starts parlin2_server once the chat port is free; returns its Popen once
+    its window (with this title) is up and it listens."""
+    listen().close()
+    proc = start("parlin2_server")
+    wait_window(title)
+    wait_port()
+    return proc
 
 
 def wait_port(port=CHAT_PORT, timeout=30.0):
