@@ -40,8 +40,9 @@ WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
 wine_warm
 
 # Every test has a time-out of its own (cmake/parlin.cmake); one that runs
-# out fails. A failed test is not run again: the one failure retried, the Wine
-# loader's failure to start a program, is retried by tests/wine/wine-run.sh.
+# out fails. A failed test is not run again: the one failure retried, Wine's
+# failure to start a program, is retried by tests/wine/wine-run.sh (when the
+# loader says so) and, for the test driver, by winetest.driver (always).
 # After each tree the slowest tests are listed, so that a stall shows.
 slowest() { # build tree, ctest output: the five slowest tests with their time-outs
   ctest --test-dir "$1" --show-only=json-v1 >"$1/ctest-tests.json" 2>/dev/null || return 0

@@ -2,8 +2,9 @@
 //   windriver VERB TARGET [ARGS]
 // TARGET is a top-level window's exact title, or @HEX for a window handle
 // (as printed by "list"). Texts go to stdout as raw Windows-1252 bytes.
-// Exit code 0 on success, 1 when the window, control or box was not found,
-// 2 on bad usage.
+// Exit code 0 on success, 3 when the window, control or box was not found or
+// the action failed, 2 on bad usage. Never 1: that is what Wine gives when it
+// did not start the program at all, so callers may start it again.
 //
 //   list TITLE                   handles and process ids of all windows with that title
 //   find TARGET [ms]             waits for the window
@@ -28,6 +29,8 @@
 #include <cstring>
 
 namespace {
+
+constexpr int kFailed = 3;  // not found, or the action failed
 
 const int kDefaultWait = 10000;
 
@@ -77,17 +80,17 @@ int Run(int argc, char** argv)
     if (!strcmp(verb, "msgbox")) {
         std::string text;
         HWND box = DrvWaitMessageBox(target, wait, &text);
-        if (!box) return 1;
+        if (!box) return kFailed;
         Out(text);
         DrvPressButton(box, argc > 4 ? atoi(argv[4]) : IDOK);
         return 0;
     }
     if (!strcmp(verb, "gone")) {
         HWND h = Target(target, 0);
-        return (!h || DrvWaitGone(h, wait)) ? 0 : 1;
+        return (!h || DrvWaitGone(h, wait)) ? 0 : kFailed;
     }
     HWND top = Target(target, !strcmp(verb, "find") ? wait : kDefaultWait);
-    if (!top) return 1;
+    if (!top) return kFailed;
     if (!strcmp(verb, "find")) return 0;
     if (!strcmp(verb, "close")) {
         DrvClose(top);
@@ -95,15 +98,15 @@ int Run(int argc, char** argv)
     }
     if (!strcmp(verb, "capture") && argc > 3) {
         DrvPixels px;
-        return DrvCapture(top, &px) && DrvWriteBmp(px, argv[3]) ? 0 : 1;
+        return DrvCapture(top, &px) && DrvWriteBmp(px, argv[3]) ? 0 : kFailed;
     }
     HWND ctl = argc > 3 ? Control(top, argv[3]) : top;
-    if (!ctl) return 1;
+    if (!ctl) return kFailed;
     if (!strcmp(verb, "text")) {
         Out(DrvGetText(ctl));
         return 0;
     }
-    if (!strcmp(verb, "settext") && argc > 4) return DrvSetText(ctl, argv[4]) ? 0 : 1;
+    if (!strcmp(verb, "settext") && argc > 4) return DrvSetText(ctl, argv[4]) ? 0 : kFailed;
     if (!strcmp(verb, "click")) {
         DrvClick(ctl);
         return 0;
@@ -127,9 +130,9 @@ int Run(int argc, char** argv)
         UINT msg = static_cast<UINT>(Num(argv[4]));
         WPARAM wp = static_cast<WPARAM>(Num(argv[5]));
         LPARAM lp = static_cast<LPARAM>(Num(argv[6]));
-        if (!strcmp(verb, "post")) return PostMessageA(ctl, msg, wp, lp) ? 0 : 1;
+        if (!strcmp(verb, "post")) return PostMessageA(ctl, msg, wp, lp) ? 0 : kFailed;
         DWORD_PTR r = 0;
-        if (!SendMessageTimeoutA(ctl, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) return 1;
+        if (!SendMessageTimeoutA(ctl, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &r)) return kFailed;
         printf("%lld\n", static_cast<long long>(r));
         return 0;
     }

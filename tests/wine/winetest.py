@@ -43,9 +43,15 @@ def start(program, args=(), cwd=None, env=None):
 
 def driver(*args, timeout=60, check=True):
     """Runs windriver.exe with args; returns its stdout decoded as Windows-1252 text.
-    With check=False returns (exit code, text)."""
-    proc = subprocess.run([WINE_RUN, exe("windriver"), *[str(a) for a in args]],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
+    With check=False returns (exit code, text). The driver itself never exits
+    with 1; Wine does when now and then it does not start a program at all,
+    without a word on stderr: then the driver is started again."""
+    for attempt in range(3):
+        proc = subprocess.run([WINE_RUN, exe("windriver"), *[str(a) for a in args]],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
+        if proc.returncode != 1:
+            break
+        time.sleep(0.5)
     text = proc.stdout.decode(ENCODING)
     if check:
         if proc.returncode != 0:
@@ -60,15 +66,8 @@ def wait_window(title, timeout_ms=20000):
 
 
 def windows(title):
-    """Handles ("@hex") of all top-level windows with this title. Listing never
-    fails in the driver itself, so a status of 1 means that Wine did not start
-    it at all (now and then, without a word on stderr): it is asked again."""
-    for _ in range(3):
-        code, text = driver("list", title, check=False)
-        if code == 0:
-            return [line.split()[0] for line in text.splitlines() if line.strip()]
-        time.sleep(0.5)
-    raise AssertionError("windriver list %s failed with %d" % (title, code))
+    """Handles ("@hex") of all top-level windows with this title."""
+    return [line.split()[0] for line in driver("list", title).splitlines() if line.strip()]
 
 
 def answer_message_box(title, timeout_ms=20000, button=1):
