@@ -58,10 +58,11 @@ function(parlin_add_gtest name)
     target_link_options(${name} PRIVATE -mconsole)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  # A test program takes seconds (under Wine on a busy machine up to about
-  # 15 s); one that runs a minute has stalled and fails.
+  # A test program takes seconds under Wine (up to 15 s), and up to a minute
+  # on a machine whose every core is busy; one that runs three minutes has
+  # stalled and fails.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 60)
+    set(T_TIMEOUT 180)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_LOCK)
@@ -71,7 +72,8 @@ endfunction()
 
 # parlin_add_pytest(<name> SCRIPT <file.py> [TIMEOUT s] [LOCK res...])
 # An end-to-end test written in Python that drives the Windows programs under
-# Wine (tests/wine/winetest.py). Windows builds only. The time-out is 300 s,
+# Wine (tests/wine/winetest.py). Windows builds only. The time-out is 600 s
+# (the setup scripts take up to 45 s here, 5 minutes with every core busy),
 # or the number a script names in a line "# ctest time-out: <s>".
 function(parlin_add_pytest name)
   cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "LOCK" ${ARGN})
@@ -81,7 +83,7 @@ function(parlin_add_pytest name)
     string(REGEX REPLACE "^# ctest time-out: " "" T_TIMEOUT "${own}")
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"

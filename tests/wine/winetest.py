@@ -46,7 +46,7 @@ def driver(*args, timeout=60, check=True):
     With check=False returns (exit code, text). The driver itself never exits
     with 1; Wine does when now and then it does not start a program at all,
     without a word on stderr: then the driver is started again."""
-    for attempt in range(3):
+    for _ in range(3):
         proc = subprocess.run([WINE_RUN, exe("windriver"), *[str(a) for a in args]],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=timeout)
         if proc.returncode != 1:
