@@ -981,10 +981,15 @@ std::string SelectedTreePath(int control)
 std::string ChooseStartMenuFolder()
 {
     WizardWindowState& w = Wizard();
-    w.chooser = OpenFolderWindow();
-    if (!w.chooser) return "";
-    w.chooserClosed = w.chooserPressed = false;
+    // The wizard is disabled before the chooser shows, as for any modal
+    // window: no click on the wizard slips in meanwhile.
     if (w.window) EnableWindow(w.window, FALSE);
+    w.chooser = OpenFolderWindow();
+    if (!w.chooser) {
+        if (w.window) EnableWindow(w.window, TRUE);
+        return "";
+    }
+    w.chooserClosed = w.chooserPressed = false;
 
     std::vector<std::string> list;
     CollectStartMenuFolders(list);

@@ -552,15 +552,19 @@ struct AboutVisit {
     int step = 0;
     bool closeChat = false;  // else press "OK"
     bool checked = false;
+    bool busy = false;  // the screenshot pumps messages, the next tick among them
 };
 AboutVisit* g_visit = nullptr;
 
 void CALLBACK VisitAbout(HWND, UINT, UINT_PTR, DWORD)
 {
     AboutVisit* v = g_visit;
-    if (!v || !IsClientWindowOpen(kAboutWindow)) return;
+    if (!v || v->busy || !IsClientWindowOpen(kAboutWindow)) return;
     HWND about = ClientWindowHandle(kAboutWindow);
     if (v->step++ == 0) {
+        // A tick that comes while this one still runs would press OK before
+        // the click on the chat window below is made.
+        v->busy = true;
         EXPECT_STREQ("About", DrvGetText(about).c_str());
         RECT inner;
         GetClientRect(about, &inner);
@@ -580,6 +584,7 @@ void CALLBACK VisitAbout(HWND, UINT, UINT_PTR, DWORD)
         v->checked = true;
         // A click on the chat window is taken and dropped by the About loop.
         DrvClick(ControlHandle(kOptionsButton));
+        v->busy = false;
         return;
     }
     if (v->closeChat)

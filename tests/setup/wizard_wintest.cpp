@@ -361,7 +361,11 @@ std::string Choose(SetupRun& r, const std::string& field, bool close, bool expec
     if (close) {
         DrvClose(chooser);
     } else {
-        PostMessageA(GetDlgItem(chooser, 39), BM_CLICK, 0, 0);
+        // The button's command itself: a simulated press (BM_CLICK) goes
+        // through focus and mouse capture, which the chooser's activation
+        // can take away while it is still coming up on a busy machine.
+        PostMessageA(chooser, WM_COMMAND, MAKEWPARAM(39, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(chooser, 39)));
         if (expectBox) {
             std::string text;
             HWND box = DrvWaitMessageBox((" " + t.slot[36]).c_str(), kWait, &text);

@@ -75,6 +75,9 @@ class WineRunRetryTest(unittest.TestCase):
             ("program fails with 1", ["1|some test failed|"], 1, 1, 0),
             ("program fails silently", ["1||"], 1, 1, 0),
             ("program crashes", ["1|wine: Unhandled page fault on read access to 0000000000000000|"], 1, 1, 0),
+            ("program fails after a drive note",
+             [r'1|wine: Read access denied for device L"\\??\\Z:\\", FS volume label and serial are not available.|'],
+             1, 1, 0),
             ("other status with loader text", ["53|wine: failed to open \"x.exe\": c0000135|"], 53, 1, 0),
             ("program succeeds", ["0||ran"], 0, 1, 0),
         ]

@@ -55,7 +55,12 @@ child=
 trap 'rm -f "$errors"' EXIT
 trap '[ -n "$child" ] && kill -TERM "$child" 2>/dev/null' TERM INT HUP
 exec 3<&0
-loader_failed() { grep -qE '^wine( client error|: )' "$errors" && ! grep -qE '^wine: Unhandled' "$errors"; }
+# Some "wine: " lines are only notes of a program that ran: an unhandled
+# exception, or a drive whose label could not be read (a file dialog or a
+# link touching Z:). They do not make a failed start.
+loader_failed() {
+  grep -E '^wine( client error|: )' "$errors" | grep -qvE '^wine: (Unhandled|Read access denied for device)'
+}
 for ((try = 1; ; try++)); do
   "$wine64" "$exe" "$@" <&3 2>"$errors" &
   child=$!
