@@ -21,6 +21,7 @@
 #include "skin_win32.h"
 #include "wizard.h"
 #include "wizard_rules.h"
+#include "window_win32.h"
 #include "wizard_win32.h"
 
 namespace {
@@ -887,11 +888,8 @@ void DrainUserInput()
     // Bounded: a window that does not validate its area would send WM_PAINT
     // for ever.
     for (int budget = 1000; budget > 0 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); --budget) {
-        const UINT m = msg.message;
-        const bool input = (m >= WM_KEYFIRST && m <= WM_KEYLAST) || (m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) ||
-                           (m >= WM_NCMOUSEMOVE && m <= WM_NCXBUTTONDBLCLK);
-        if (input) continue;
-        if (m == WM_QUIT) {
+        if (IsUserInputMessage(msg.message)) continue;
+        if (msg.message == WM_QUIT) {
             PostQuitMessage(static_cast<int>(msg.wParam));
             break;
         }

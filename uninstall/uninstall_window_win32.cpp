@@ -11,6 +11,7 @@
 #include "script.h"
 #include "uninstall_window.h"
 #include "uninstaller.h"
+#include "window_win32.h"
 
 namespace {
 
@@ -188,28 +189,11 @@ HWND OpenUninstallLoginWindow(LoginWindow& w)
     return w.window;
 }
 
-// A field's text; the area it passed through is wiped.
-std::string FieldText(HWND window, int id)
-{
-    HWND field = GetDlgItem(window, id);
-    std::vector<char> area(static_cast<size_t>(GetWindowTextLengthA(field)) + 1, '\0');
-    const int n = GetWindowTextA(field, area.data(), static_cast<int>(area.size()));
-    std::string text(area.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    SecureZeroMemory(area.data(), area.size());
-    return text;
-}
-
-bool IsInputMessage(UINT msg)
-{
-    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
-           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
-}
-
 bool TryLogon(LoginWindow& w)
 {
     UninstallProgram& p = Program();
-    std::string user = FieldText(w.window, kCtlUser);
-    std::string password = FieldText(w.window, kCtlPassword);  // wiped by LogonAsUser
+    std::string user = WipedFieldText(w.window, kCtlUser);
+    std::string password = WipedFieldText(w.window, kCtlPassword);  // wiped by LogonAsUser
     SetDlgItemTextA(w.window, kCtlPassword, "");
     void* token = LogonAsUser(user, ".", password);
     if (token) {
@@ -264,7 +248,7 @@ int RunUninstallLogin()
     MSG msg = {};
     while (!w.closeRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         const bool ours = msg.hwnd == w.window || IsChild(w.window, msg.hwnd);
-        if (!ours && IsInputMessage(msg.message)) continue;  // window 1 waits meanwhile
+        if (!ours && IsUserInputMessage(msg.message)) continue;  // window 1 waits meanwhile
         if (!ours || !IsDialogMessageA(w.window, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

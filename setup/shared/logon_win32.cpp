@@ -1,8 +1,7 @@
 #include <windows.h>
 
-#include <vector>
-
 #include "logon.h"
+#include "window_win32.h"
 
 namespace {
 
@@ -119,28 +118,11 @@ bool OpenSetupLoginWindow(LoginWindow& w, const LoginTexts& texts)
     return true;
 }
 
-// A field's text; the area it passed through is wiped.
-std::string FieldText(HWND window, int id)
-{
-    HWND field = GetDlgItem(window, id);
-    std::vector<char> area(static_cast<size_t>(GetWindowTextLengthA(field)) + 1, '\0');
-    int n = GetWindowTextA(field, area.data(), static_cast<int>(area.size()));
-    std::string text(area.data(), n > 0 ? static_cast<size_t>(n) : 0);
-    SecureZeroMemory(area.data(), area.size());
-    return text;
-}
-
-bool IsInputMessage(UINT msg)
-{
-    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||
-           (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK);
-}
-
 // One press of the login button: true when the logon succeeded.
 bool TryLogon(LoginWindow& w, LogonState& state, const LoginTexts& texts)
 {
-    std::string user = FieldText(w.window, kUserField);
-    std::string password = FieldText(w.window, kPasswordField);
+    std::string user = WipedFieldText(w.window, kUserField);
+    std::string password = WipedFieldText(w.window, kPasswordField);
     SetDlgItemTextA(w.window, kPasswordField, "");
     // The earlier logon ends before the next one begins.
     if (state.token) {
@@ -193,7 +175,7 @@ int RunSetupLogin(LogonState& state, const LoginTexts& texts)
     MSG msg = {};
     while (!w.closeRequested && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         bool ours = msg.hwnd == w.window || IsChild(w.window, msg.hwnd);
-        if (!ours && IsInputMessage(msg.message)) continue;  // other windows' events are dropped
+        if (!ours && IsUserInputMessage(msg.message)) continue;  // other windows' events are dropped
         if (ours && IsDialogMessageA(w.window, &msg)) {
             // handled: Tab and the like
         } else {
