@@ -28,23 +28,45 @@ function(parlin_sources var dir)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> [MANIFEST <file>] SOURCES ... LIBS ...)
-# A Windows GUI program, statically linked, with version resource, icon and
-# a Common Controls 6 manifest (res/common-controls.manifest unless MANIFEST names another).
+# parlin_add_program(<name> DESCRIPTION <text> ICON <ico> [EXECUTION_LEVEL <level>] SOURCES ... LIBS ...)
+# A Windows GUI program, statically linked, with version resource, icon and a
+# manifest (res/program.manifest.in): Common Controls 6 and the execution
+# level that user account control gives it, asInvoker unless EXECUTION_LEVEL
+# names another (highestAvailable: elevated when the user is an administrator).
 function(parlin_add_program name)
-  cmake_parse_arguments(P "" "DESCRIPTION;ICON;MANIFEST" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "DESCRIPTION;ICON;EXECUTION_LEVEL" "SOURCES;LIBS" ${ARGN})
   set(PROG_NAME "${name}")
   set(PROG_DESCRIPTION "${P_DESCRIPTION}")
   set(PROG_ICON "${P_ICON}")
-  set(PROG_MANIFEST "${CMAKE_SOURCE_DIR}/res/common-controls.manifest")
-  if(P_MANIFEST)
-    set(PROG_MANIFEST "${P_MANIFEST}")
+  set(PROG_EXECUTION_LEVEL asInvoker)
+  if(P_EXECUTION_LEVEL)
+    set(PROG_EXECUTION_LEVEL "${P_EXECUTION_LEVEL}")
   endif()
+  set(PROG_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${name}.manifest")
+  configure_file("${CMAKE_SOURCE_DIR}/res/program.manifest.in" "${PROG_MANIFEST}" @ONLY)
   set(PROG_VERSION_COMMA "${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR},${PROJECT_VERSION_PATCH},0")
   set(PROG_VERSION "${PROJECT_VERSION}")
   configure_file("${CMAKE_SOURCE_DIR}/res/program.rc.in" "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" @ONLY)
+  set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc" PROPERTIES
+    OBJECT_DEPENDS "${PROG_MANIFEST};${PROG_ICON}")
   add_executable(${name} WIN32 ${P_SOURCES} "${CMAKE_CURRENT_BINARY_DIR}/${name}_program.rc")
   target_link_libraries(${name} PRIVATE ${P_LIBS})
+  parlin_split_debug_info(${name})
+endfunction()
+
+# parlin_split_debug_info(<target>): the program file ships without symbols
+# and debug information; both stay beside it in the build tree as
+# <file>.debug, which the program names in its .gnu_debuglink section, so a
+# debugger or a crash dump of the shipped file finds them again.
+function(parlin_split_debug_info target)
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "objcopy not found: the shipped programs cannot be stripped")
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_OBJCOPY}" --only-keep-debug "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.debug"
+    COMMAND "${CMAKE_OBJCOPY}" --strip-all "--add-gnu-debuglink=$<TARGET_FILE:${target}>.debug"
+            "$<TARGET_FILE:${target}>"
+    VERBATIM)
 endfunction()
 
 # parlin_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCK res...])

@@ -19,6 +19,9 @@
 //   post TARGET ID MSG WP LP     PostMessage likewise
 //   msgbox TITLE [ms] [BUTTON]   waits for a message box, prints its text, presses BUTTON (default IDOK)
 //   capture TARGET FILE.bmp      client area as a 24-bit BMP
+//   cut TARGET                   every visible text control (static, button, check box,
+//                                option) whose text does not fit it in its own font, one
+//                                line each: "ID needed-w needed-h have-w have-h TEXT"
 #include "windriver.h"
 
 #include <fcntl.h>
@@ -66,6 +69,80 @@ BOOL CALLBACK ListOne(HWND hwnd, LPARAM lp)
     return TRUE;
 }
 
+// The room a control's text gets: a push button keeps a margin on both
+// sides, a check box or option loses its box and the gap after it.
+struct TextRoom {
+    int width = 0, height = 0;
+    UINT format = 0;  // DrawText flags: one line, or wrapped at the width
+};
+
+bool RoomOf(HWND ctl, TextRoom* room)
+{
+    char cls[32] = {};
+    GetClassNameA(ctl, cls, sizeof cls);
+    const LONG style = GetWindowLongA(ctl, GWL_STYLE);
+    RECT rc;
+    GetClientRect(ctl, &rc);
+    room->width = rc.right - rc.left;
+    room->height = rc.bottom - rc.top;
+    if (!lstrcmpiA(cls, "Static")) {
+        const LONG kind = style & SS_TYPEMASK;
+        if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) {
+            room->format = DT_WORDBREAK;
+            return true;
+        }
+        room->format = DT_SINGLELINE;
+        return kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
+    }
+    if (lstrcmpiA(cls, "Button")) return false;
+    const LONG kind = style & BS_TYPEMASK;
+    room->format = (style & BS_MULTILINE) ? DT_WORDBREAK : DT_SINGLELINE;
+    if (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON) {
+        room->width -= 2 * 4;
+        return true;
+    }
+    if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON ||
+        kind == BS_3STATE || kind == BS_AUTO3STATE) {
+        room->width -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        return true;
+    }
+    return false;
+}
+
+struct CutSearch {
+    std::string report;
+};
+
+BOOL CALLBACK CheckOneText(HWND ctl, LPARAM lp)
+{
+    auto* search = reinterpret_cast<CutSearch*>(lp);
+    TextRoom room;
+    if (!IsWindowVisible(ctl) || !RoomOf(ctl, &room)) return TRUE;
+    const std::string text = DrvGetText(ctl);
+    if (text.empty()) return TRUE;
+    // The control's own font (fonts of another process are usable here by
+    // their handle, as Windows and Wine share GDI font handles); none set: the system font.
+    DWORD_PTR font = 0;
+    SendMessageTimeoutA(ctl, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font);
+    HDC dc = GetDC(ctl);
+    HGDIOBJ old = SelectObject(dc, font ? reinterpret_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    RECT need = {0, 0, room.width, 0};
+    DrawTextA(dc, text.c_str(), -1, &need, room.format | DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(ctl, dc);
+    const int w = need.right - need.left, h = need.bottom - need.top;
+    if (!old || w > room.width || h > room.height) {
+        char line[64];
+        snprintf(line, sizeof line, "%d %d %d %d %d ", GetDlgCtrlID(ctl), old ? w : -1, old ? h : -1, room.width,
+                 room.height);
+        std::string shown = text;  // one line per control: line feeds as "|"
+        for (char& c : shown)
+            if (c == '\n' || c == '\r') c = '|';
+        search->report += line + shown + "\n";
+    }
+    return TRUE;
+}
+
 int Run(int argc, char** argv)
 {
     if (argc < 3) return 2;
@@ -99,6 +176,12 @@ int Run(int argc, char** argv)
     if (!strcmp(verb, "capture") && argc > 3) {
         DrvPixels px;
         return DrvCapture(top, &px) && DrvWriteBmp(px, argv[3]) ? 0 : kFailed;
+    }
+    if (!strcmp(verb, "cut")) {
+        CutSearch search;
+        EnumChildWindows(top, CheckOneText, reinterpret_cast<LPARAM>(&search));
+        Out(search.report);
+        return 0;
     }
     HWND ctl = argc > 3 ? Control(top, argv[3]) : top;
     if (!ctl) return kFailed;

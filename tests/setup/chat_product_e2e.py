@@ -1,11 +1,13 @@
-"""The product's round trip under Wine: the chat client's setup program (as the
-build makes it) installs the client quietly; the server and the installed
-client chat; the installed uninstaller, answered through its window, removes
-the client again. Everything is checked from outside: the prefix's files and
-links, the registry through reg.exe, the chat through a raw protocol peer."""
+"""The product's round trip under Wine: the chat's setup program (as the build
+makes it) installs client and server quietly into the user's application
+data folder; the installed server and client chat; the installed
+uninstaller, answered through its window, removes both again. Everything is
+checked from outside: the prefix's files and links, the registry through
+reg.exe, the chat through a raw protocol peer."""
 import glob
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -17,28 +19,44 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "client"))
 import client_e2e  # noqa: E402
-from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values  # noqa: E402
+from quiet_install_e2e import PACKAGES, read_link  # noqa: E402
+from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values, user_name  # noqa: E402
 
 SETUP = winetest.exe("parlin2_client_setup")
 GUID = "{AAE04238-DC36-48F7-A25C-6E35BB95FC07}"
-INSTALL_DIR = "C:\\Program Files\\Korvane Parlin\\"
 MENU_FOLDER = "Korvane Parlin"
 LINK = "Korvane Parlin 2.lnk"
+SERVER_LINK = "Chat-Server.lnk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + GUID
 TOOL_KEY = "HKCU\\SOFTWARE\\Ambrisk\\" + GUID
 SELF_DELETE_BATCH = "C:\\~~uninst.bat"
 
 # The uninstall window (its title is a blank and the record's program name)
-# and its controls.
+# and its controls; the login window that an ordinary user gets.
 UNINSTALL_WINDOW = " Korvane Parlin"
-HEADER, PROGRAM, DELETE_ALL, OK, READY = 2, 9, 10, 5, 7
+HEADER, PROGRAM, DELETE_ALL, OK, CANCEL, READY = 2, 9, 10, 5, 6, 7
 REMOVAL_ERROR = " Programm deinstallieren"
+LOGIN_WINDOW = " Als Administrator anmelden"
 BM_SETCHECK = 0x00F1
 TIMEOUT = 120
 
+# The wizard (its caption is a blank, the title and the version once), its
+# page containers and buttons.
+WIZARD = " Korvane Parlin 2.0"
+WELCOME, LICENCE, SETTINGS, INFORMATION, INSTALL_PAGE = 26, 12, 16, 10, 31
+ACCEPT, FOLDER_FIELD, START_PROGRAM = 14, 19, 36
+NEXT, INSTALL, FINISH = 6, 8, 9
+SHOTS = os.path.join(winetest.BUILD, "test-screenshots")
+
+
+def install_dir():
+    """Where the package installs: a folder of the user's own application data
+    (setup.ini's %AppData%Korvane Parlin\\), which the user can always write."""
+    return "C:\\users\\%s\\AppData\\Roaming\\Korvane Parlin\\" % user_name()
+
 
 def installed(*parts):
-    return os.path.join(linux_path(INSTALL_DIR), *parts)
+    return os.path.join(linux_path(install_dir()), *parts)
 
 
 def tree(folder):
@@ -53,6 +71,29 @@ def tree(folder):
     return out
 
 
+def visible(window, control):
+    return winetest.driver("state", window, control).split()[1] == "1"
+
+
+def shot(window, name):
+    """The window's client area as SHOTS/<name>.png."""
+    os.makedirs(SHOTS, exist_ok=True)
+    bmp = os.path.join(SHOTS, name + ".bmp")
+    winetest.driver("capture", window, "Z:" + bmp.replace("/", "\\"))
+    with open(bmp, "rb") as f:
+        picture = f.read()
+    subprocess.run(["convert", bmp, bmp[:-4] + ".png"], check=True, timeout=60)
+    os.remove(bmp)
+    return picture
+
+
+def pixel(bmp, x, y):
+    """(r, g, b) of a bottom-up 24-bit BMP as the driver writes it."""
+    offset, width, height = struct.unpack_from("<I", bmp, 10)[0], *struct.unpack_from("<ii", bmp, 18)
+    at = offset + (height - 1 - y) * ((width * 3 + 3) & ~3) + x * 3
+    return bmp[at + 2], bmp[at + 1], bmp[at]
+
+
 def run_wine(path, args=(), cwd=None, wait=True):
     proc = subprocess.Popen([winetest.WINE_RUN, path, *args], cwd=cwd, env=dict(os.environ, **WINE_ENV),
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -61,7 +102,7 @@ def run_wine(path, args=(), cwd=None, wait=True):
 
 def remove_install():
     """Takes away what an earlier (failed) run may have left."""
-    shutil.rmtree(linux_path(INSTALL_DIR), ignore_errors=True)
+    shutil.rmtree(installed(), ignore_errors=True)
     shutil.rmtree(linux_path(programs_menu() + MENU_FOLDER), ignore_errors=True)
     for path in (desktop() + LINK, SELF_DELETE_BATCH):
         if os.path.lexists(linux_path(path)):
@@ -90,27 +131,41 @@ class ChatProductRoundTrip(unittest.TestCase):
     def install(self):
         self.assertTrue(os.path.isfile(SETUP), "the build makes " + SETUP)
         self.assertEqual(run_wine(SETUP, ["/Q"], cwd=self.scratch), 0)
+        folder = install_dir()
         self.assertEqual(tree(installed()),
-                         {"parlin2_client.exe", "uninstall.exe", "uninstall.dat", "Help/", "Help/help.htm",
-                          "History/"})
-        for link in (desktop() + LINK, programs_menu() + MENU_FOLDER + "\\" + LINK,
-                     programs_menu() + MENU_FOLDER + "\\Hilfe.lnk",
-                     programs_menu() + MENU_FOLDER + "\\Deinstallieren.lnk"):
+                         {"parlin2_client.exe", "parlin2_server.exe", "uninstall.exe", "uninstall.dat", "Help/",
+                          "Help/help.htm", "History/"})
+        menu = programs_menu() + MENU_FOLDER + "\\"
+        for link in (desktop() + LINK, menu + LINK, menu + "Hilfe.lnk", menu + "Deinstallieren.lnk"):
             self.assertTrue(os.path.isfile(linux_path(link)), link)
+        # The server's start-menu link, a user task, starts it in its folder.
+        os.makedirs(PACKAGES, exist_ok=True)
+        server_link = read_link(menu + SERVER_LINK)
+        self.assertIsNotNone(server_link, menu + SERVER_LINK)
+        self.assertEqual((server_link["path"], server_link["workdir"], server_link["args"]),
+                         (folder + "parlin2_server.exe", folder, ""))
         entry = reg_values(UNINSTALL_KEY)
         self.assertIsNotNone(entry, "uninstall entry")
-        self.assertEqual(entry.get("DisplayName"), "Korvane Parlin v2.0  2.0")
-        self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % INSTALL_DIR)
+        self.assertEqual(entry.get("DisplayName"), "Korvane Parlin  2.0")
+        self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % folder)
         with open(installed("uninstall.dat"), "rb") as f:
             record = f.read().decode("cp1252")
-        # The installer filled the package's copy with this install and the German texts.
-        for line in ("ProgDir = " + INSTALL_DIR, "GUID = " + GUID, "Titel = Programm deinstallieren",
-                     "DesktopIcon = " + desktop() + LINK, "History = History\\"):
+        # The installer filled the package's copy with this install, the
+        # server's link and the German texts; the package lists the server's
+        # file and no longer the client's unpacked preferences.
+        for line in ("ProgDir = " + folder, "GUID = " + GUID, "Titel = Programm deinstallieren",
+                     "DesktopIcon = " + desktop() + LINK, "History = History\\", "Server = parlin2_server.exe",
+                     "Task1 = 1|" + menu + SERVER_LINK):
             self.assertIn(line + "\r\n", record)
+        self.assertNotIn("prefspak", record)
 
     def chat(self):
         """Server and installed client chat with a raw peer; the client quits."""
-        self.server = winetest.start_chat_server(client_e2e.SERVER)
+        # The installed server, as its start-menu link starts it.
+        winetest.listen().close()
+        self.server = winetest.start(installed("parlin2_server.exe"), cwd=installed(), env=WINE_ENV)
+        winetest.wait_window(client_e2e.SERVER)
+        winetest.wait_port()
         anna = client_e2e.Client(installed(), history=False)
         anna.program = installed("parlin2_client.exe")
         anna.env = WINE_ENV
@@ -140,6 +195,71 @@ class ChatProductRoundTrip(unittest.TestCase):
         self.assertTrue({"preferences.prefs", "start.prefs"} <= files, files)
         self.assertEqual(len([f for f in files if f.startswith("History/Verlauf_") and f.endswith(".his")]), 1,
                          files)
+
+    def assert_texts_whole(self, window, what):
+        self.assertEqual(winetest.driver("cut", window), "", what + ": texts cut off (id, needed, room, text)")
+
+    def test_german_wizard_and_uninstaller_show_every_text_whole(self):
+        """The wizard of the chat's setup program page by page, then the
+        uninstall window with the login window that an ordinary user gets:
+        every text fits its control (measured in the control's font), the
+        package's pictures show, and each view is kept as a screenshot."""
+        self.assertTrue(os.path.isfile(SETUP), "the build makes " + SETUP)
+        setup = run_wine(SETUP, cwd=self.scratch, wait=False)
+        self.uninstaller = setup  # ended by tearDown if the test fails
+        winetest.wait_window(WIZARD, 30000)
+        pages = [(WELCOME, None), (LICENCE, ACCEPT), (SETTINGS, None), (INFORMATION, None), (INSTALL_PAGE, None)]
+        for number, (page, answer) in enumerate(pages, 1):
+            winetest.wait_until(lambda: visible(WIZARD, page), 20, 0.1, "wizard page %d" % number)
+            picture = shot(WIZARD, "chat-setup-page-%d" % number)
+            self.assert_texts_whole(WIZARD, "wizard page %d" % number)
+            if page in (WELCOME, INSTALL_PAGE):
+                # splash.bmp: the client's blue with its speech-bubble mark.
+                self.assertEqual(pixel(picture, 5, 290), (0, 150, 230), "splash picture on page %d" % number)
+            if page == SETTINGS:
+                # header.ico: the client's program icon; the per-user folder.
+                self.assertEqual(pixel(picture, 456, 14), (30, 90, 220), "header icon")
+                self.assertEqual(winetest.driver("text", WIZARD, FOLDER_FIELD), install_dir())
+            if answer:
+                winetest.driver("click", WIZARD, answer)
+                winetest.wait_until(lambda: winetest.driver("state", WIZARD, NEXT).split()[0] == "1", 10, 0.1,
+                                    "Next enabled")
+            if page != INSTALL_PAGE:
+                winetest.driver("click", WIZARD, NEXT)
+        winetest.driver("click", WIZARD, INSTALL)
+        winetest.wait_until(lambda: visible(WIZARD, FINISH), 120, 0.2, "the install's end")
+        shot(WIZARD, "chat-setup-page-5-installed")
+        self.assert_texts_whole(WIZARD, "install page after the install")
+        winetest.driver("send", WIZARD, START_PROGRAM, BM_SETCHECK, 0, 0)
+        winetest.driver("click", WIZARD, FINISH)
+        self.assertEqual(winetest.stop(setup, 60), 0)
+        self.assertTrue(os.path.isfile(installed("parlin2_server.exe")))
+
+        # The uninstaller as an ordinary user of an install that needed the
+        # administrator login: the login window over the uninstall window.
+        with open(installed("uninstall.dat"), "rb") as f:
+            record = f.read()
+        with open(installed("uninstall.dat"), "wb") as f:
+            f.write(record.replace(b"LoginAdmin = 0\r\n", b"LoginAdmin = 1\r\n"))
+        shutil.copy(winetest.exe("plainuser_uninstall"), installed("plainuser_uninstall.exe"))
+        plain = run_wine(installed("plainuser_uninstall.exe"), cwd=self.scratch, wait=False)
+        self.uninstaller = plain
+        winetest.wait_window(LOGIN_WINDOW, 30000)
+        shot(UNINSTALL_WINDOW, "chat-uninstall-window")
+        shot(LOGIN_WINDOW, "chat-uninstall-login")
+        self.assert_texts_whole(UNINSTALL_WINDOW, "uninstall window")
+        self.assert_texts_whole(LOGIN_WINDOW, "login window")
+        winetest.driver("close", LOGIN_WINDOW)
+        winetest.driver("gone", LOGIN_WINDOW, 20000)
+        winetest.driver("click", UNINSTALL_WINDOW, CANCEL)
+        self.assertEqual(winetest.stop(plain, 60), 0)
+        os.remove(installed("plainuser_uninstall.exe"))
+        with open(installed("uninstall.dat"), "wb") as f:
+            f.write(record)
+
+        self.uninstall(delete_all=True)
+        winetest.wait_until(lambda: not os.path.exists(installed()), 30, 0.2, "the installation folder gone")
+        self.assert_removed()
 
     def uninstall(self, delete_all):
         """Runs the installed uninstaller from outside its folder, as the
