@@ -183,7 +183,9 @@ HWND OpenUninstallLoginWindow(LoginWindow& w)
                WS_EX_CLIENTEDGE);
     AddControl(w.window, "BUTTON", t[22], WS_TABSTOP | BS_PUSHBUTTON, kCtlLogin, 90, 104, 80, 22,
                MakeFont("System", 10, true));
-    AddControl(w.window, "STATIC", "", 0, kCtlFrame, 10, 10, 240, 85, nullptr, WS_EX_STATICEDGE);
+    // The frame, made last, lies under the labels and fields: clipped by
+    // them, its background never paints over them.
+    AddControl(w.window, "STATIC", "", WS_CLIPSIBLINGS, kCtlFrame, 10, 10, 240, 85, nullptr, WS_EX_STATICEDGE);
     ShowWindow(w.window, SW_SHOW);
     SetFocus(GetDlgItem(w.window, kCtlUser));
     return w.window;

@@ -19,9 +19,10 @@
 //   post TARGET ID MSG WP LP     PostMessage likewise
 //   msgbox TITLE [ms] [BUTTON]   waits for a message box, prints its text, presses BUTTON (default IDOK)
 //   capture TARGET FILE.bmp      client area as a 24-bit BMP
-//   cut TARGET                   every visible text control (static, button, check box,
-//                                option) whose text does not fit it in its own font, one
-//                                line each: "ID needed-w needed-h have-w have-h TEXT"
+//   cut TARGET ID:FONT...        of the controls named (static, button, check box, option),
+//                                each visible one whose text does not fit it in FONT
+//                                ("FACE:POINTS:WEIGHT" or "gui"), one line each:
+//                                "ID needed-w needed-h room-w room-h TEXT"
 #include "windriver.h"
 
 #include <fcntl.h>
@@ -87,12 +88,9 @@ bool RoomOf(HWND ctl, TextRoom* room)
     room->height = rc.bottom - rc.top;
     if (!lstrcmpiA(cls, "Static")) {
         const LONG kind = style & SS_TYPEMASK;
-        if (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) {
-            room->format = DT_WORDBREAK;
-            return true;
-        }
-        room->format = DT_SINGLELINE;
-        return kind == SS_SIMPLE || kind == SS_LEFTNOWORDWRAP;
+        room->format = (kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) ? DT_WORDBREAK : DT_SINGLELINE;
+        return kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT || kind == SS_SIMPLE ||
+               kind == SS_LEFTNOWORDWRAP;
     }
     if (lstrcmpiA(cls, "Button")) return false;
     const LONG kind = style & BS_TYPEMASK;
@@ -109,38 +107,48 @@ bool RoomOf(HWND ctl, TextRoom* room)
     return false;
 }
 
-struct CutSearch {
-    std::string report;
-};
-
-BOOL CALLBACK CheckOneText(HWND ctl, LPARAM lp)
+// A font as "FACE:POINTS:WEIGHT" (points converted with the screen's pixels
+// per inch, as the programs do), or "gui" for the default GUI font. A font
+// handle of another process means nothing here, so the caller names the font.
+HFONT FontOf(const std::string& spec, bool* own)
 {
-    auto* search = reinterpret_cast<CutSearch*>(lp);
+    *own = false;
+    if (spec == "gui") return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    const size_t a = spec.find(':'), b = spec.find(':', a + 1);
+    if (a == std::string::npos || b == std::string::npos) return nullptr;
+    HDC screen = GetDC(nullptr);
+    const int height = -MulDiv(atoi(spec.c_str() + a + 1), GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    *own = true;
+    return CreateFontA(height, 0, 0, 0, atoi(spec.c_str() + b + 1), 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                       spec.substr(0, a).c_str());
+}
+
+// "ID needed-w needed-h room-w room-h TEXT" when the visible control's text
+// does not fit it in the font named; "" when it fits or is not shown.
+std::string CutText(HWND ctl, const std::string& fontSpec)
+{
     TextRoom room;
-    if (!IsWindowVisible(ctl) || !RoomOf(ctl, &room)) return TRUE;
-    const std::string text = DrvGetText(ctl);
-    if (text.empty()) return TRUE;
-    // The control's own font (fonts of another process are usable here by
-    // their handle, as Windows and Wine share GDI font handles); none set: the system font.
-    DWORD_PTR font = 0;
-    SendMessageTimeoutA(ctl, WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &font);
+    if (!ctl || !IsWindowVisible(ctl) || !RoomOf(ctl, &room)) return std::string();
+    std::string text = DrvGetText(ctl);
+    if (text.empty()) return std::string();
+    bool own = false;
+    HFONT font = FontOf(fontSpec, &own);
+    if (!font) return "bad font " + fontSpec + "\n";
     HDC dc = GetDC(ctl);
-    HGDIOBJ old = SelectObject(dc, font ? reinterpret_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    HGDIOBJ old = SelectObject(dc, font);
     RECT need = {0, 0, room.width, 0};
     DrawTextA(dc, text.c_str(), -1, &need, room.format | DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS);
-    if (old) SelectObject(dc, old);
+    SelectObject(dc, old);
     ReleaseDC(ctl, dc);
+    if (own) DeleteObject(font);
     const int w = need.right - need.left, h = need.bottom - need.top;
-    if (!old || w > room.width || h > room.height) {
-        char line[64];
-        snprintf(line, sizeof line, "%d %d %d %d %d ", GetDlgCtrlID(ctl), old ? w : -1, old ? h : -1, room.width,
-                 room.height);
-        std::string shown = text;  // one line per control: line feeds as "|"
-        for (char& c : shown)
-            if (c == '\n' || c == '\r') c = '|';
-        search->report += line + shown + "\n";
-    }
-    return TRUE;
+    if (w <= room.width && h <= room.height) return std::string();
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = '|';  // one line per control
+    char numbers[64];
+    snprintf(numbers, sizeof numbers, "%d %d %d %d %d ", GetDlgCtrlID(ctl), w, h, room.width, room.height);
+    return numbers + text + "\n";
 }
 
 int Run(int argc, char** argv)
@@ -178,9 +186,13 @@ int Run(int argc, char** argv)
         return DrvCapture(top, &px) && DrvWriteBmp(px, argv[3]) ? 0 : kFailed;
     }
     if (!strcmp(verb, "cut")) {
-        CutSearch search;
-        EnumChildWindows(top, CheckOneText, reinterpret_cast<LPARAM>(&search));
-        Out(search.report);
+        std::string report;
+        for (int i = 3; i < argc; ++i) {
+            const char* colon = strchr(argv[i], ':');
+            if (!colon) return 2;
+            report += CutText(DrvFindControl(top, atoi(argv[i])), colon + 1);
+        }
+        Out(report);
         return 0;
     }
     HWND ctl = argc > 3 ? Control(top, argv[3]) : top;

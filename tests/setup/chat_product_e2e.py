@@ -48,6 +48,18 @@ ACCEPT, FOLDER_FIELD, START_PROGRAM = 14, 19, 36
 NEXT, INSTALL, FINISH = 6, 8, 9
 SHOTS = os.path.join(winetest.BUILD, "test-screenshots")
 
+# The font of every text control, as the windows make them (a control
+# without a font of its own has the default GUI font): the windriver
+# measures each shown text in it against the control's size.
+ARIAL_8, ARIAL_8_BOLD, ARIAL_9, ARIAL_9_BOLD = "Arial:8:400", "Arial:8:700", "Arial:9:400", "Arial:9:700"
+WIZARD_FONTS = {27: "Arial:12:700", 28: ARIAL_9, 29: ARIAL_9, 17: ARIAL_8_BOLD, 2: ARIAL_8, 14: ARIAL_9,
+                15: ARIAL_9, 18: ARIAL_9_BOLD, 20: "gui", 21: ARIAL_9_BOLD, 23: "gui", 24: ARIAL_8, 25: ARIAL_9,
+                32: "Arial:12:700", 33: ARIAL_9, 34: ARIAL_9_BOLD, 36: ARIAL_9, 5: "gui", 6: "gui",
+                8: "MS Sans Serif:8:700", 7: "gui", 9: "gui"}
+UNINSTALL_FONTS = {2: ARIAL_8_BOLD, 3: ARIAL_8, 8: "Arial:10:400", 9: "Arial:10:700", 10: "gui", 5: "gui",
+                   6: "gui", 7: "gui"}
+LOGIN_FONTS = {11: "gui", 13: "gui", 15: "System:10:700"}
+
 
 def install_dir():
     """Where the package installs: a folder of the user's own application data
@@ -108,6 +120,7 @@ def remove_install():
         if os.path.lexists(linux_path(path)):
             os.remove(linux_path(path))
     reg("delete", UNINSTALL_KEY, "/f")
+    reg("delete", TOOL_KEY, "/f")
 
 
 class ChatProductRoundTrip(unittest.TestCase):
@@ -191,13 +204,18 @@ class ChatProductRoundTrip(unittest.TestCase):
         finally:
             eve.close()
         self.assertEqual(anna.quit(), 0)
+        # The server is closed before the uninstall, as its running program
+        # file could not be removed.
+        winetest.driver("close", client_e2e.SERVER)
+        self.assertEqual(winetest.stop(self.server, 60), 0)
         files = tree(installed())
         self.assertTrue({"preferences.prefs", "start.prefs"} <= files, files)
         self.assertEqual(len([f for f in files if f.startswith("History/Verlauf_") and f.endswith(".his")]), 1,
                          files)
 
-    def assert_texts_whole(self, window, what):
-        self.assertEqual(winetest.driver("cut", window), "", what + ": texts cut off (id, needed, room, text)")
+    def assert_texts_whole(self, window, fonts, what):
+        cut = winetest.driver("cut", window, *["%d:%s" % item for item in fonts.items()])
+        self.assertEqual(cut, "", what + ": texts cut off (id, needed w h, room w h, text)")
 
     def test_german_wizard_and_uninstaller_show_every_text_whole(self):
         """The wizard of the chat's setup program page by page, then the
@@ -212,7 +230,7 @@ class ChatProductRoundTrip(unittest.TestCase):
         for number, (page, answer) in enumerate(pages, 1):
             winetest.wait_until(lambda: visible(WIZARD, page), 20, 0.1, "wizard page %d" % number)
             picture = shot(WIZARD, "chat-setup-page-%d" % number)
-            self.assert_texts_whole(WIZARD, "wizard page %d" % number)
+            self.assert_texts_whole(WIZARD, WIZARD_FONTS, "wizard page %d" % number)
             if page in (WELCOME, INSTALL_PAGE):
                 # splash.bmp: the client's blue with its speech-bubble mark.
                 self.assertEqual(pixel(picture, 5, 290), (0, 150, 230), "splash picture on page %d" % number)
@@ -229,7 +247,7 @@ class ChatProductRoundTrip(unittest.TestCase):
         winetest.driver("click", WIZARD, INSTALL)
         winetest.wait_until(lambda: visible(WIZARD, FINISH), 120, 0.2, "the install's end")
         shot(WIZARD, "chat-setup-page-5-installed")
-        self.assert_texts_whole(WIZARD, "install page after the install")
+        self.assert_texts_whole(WIZARD, WIZARD_FONTS, "install page after the install")
         winetest.driver("send", WIZARD, START_PROGRAM, BM_SETCHECK, 0, 0)
         winetest.driver("click", WIZARD, FINISH)
         self.assertEqual(winetest.stop(setup, 60), 0)
@@ -245,10 +263,8 @@ class ChatProductRoundTrip(unittest.TestCase):
         plain = run_wine(installed("plainuser_uninstall.exe"), cwd=self.scratch, wait=False)
         self.uninstaller = plain
         winetest.wait_window(LOGIN_WINDOW, 30000)
-        shot(UNINSTALL_WINDOW, "chat-uninstall-window")
         shot(LOGIN_WINDOW, "chat-uninstall-login")
-        self.assert_texts_whole(UNINSTALL_WINDOW, "uninstall window")
-        self.assert_texts_whole(LOGIN_WINDOW, "login window")
+        self.assert_texts_whole(LOGIN_WINDOW, LOGIN_FONTS, "login window")
         winetest.driver("close", LOGIN_WINDOW)
         winetest.driver("gone", LOGIN_WINDOW, 20000)
         winetest.driver("click", UNINSTALL_WINDOW, CANCEL)
@@ -257,15 +273,19 @@ class ChatProductRoundTrip(unittest.TestCase):
         with open(installed("uninstall.dat"), "wb") as f:
             f.write(record)
 
-        self.uninstall(delete_all=True)
+        self.uninstall(delete_all=True, look=True)
         winetest.wait_until(lambda: not os.path.exists(installed()), 30, 0.2, "the installation folder gone")
         self.assert_removed()
 
-    def uninstall(self, delete_all):
+    def uninstall(self, delete_all, look=False):
         """Runs the installed uninstaller from outside its folder, as the
-        uninstall entry does, and answers its window."""
+        uninstall entry does, and answers its window (with look: first its
+        screenshot and the check of its texts)."""
         self.uninstaller = run_wine(installed("uninstall.exe"), cwd=self.scratch, wait=False)
         winetest.wait_window(UNINSTALL_WINDOW, 30000)
+        if look:
+            shot(UNINSTALL_WINDOW, "chat-uninstall-window")
+            self.assert_texts_whole(UNINSTALL_WINDOW, UNINSTALL_FONTS, "uninstall window")
         self.assertEqual(winetest.driver("text", UNINSTALL_WINDOW, HEADER), "Programm deinstallieren")
         self.assertEqual(winetest.driver("text", UNINSTALL_WINDOW, PROGRAM), "Korvane Parlin (Version 2.0)")
         if delete_all:
