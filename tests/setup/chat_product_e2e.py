@@ -263,8 +263,11 @@ class ChatProductRoundTrip(unittest.TestCase):
         plain = run_wine(installed("plainuser_uninstall.exe"), cwd=self.scratch, wait=False)
         self.uninstaller = plain
         winetest.wait_window(LOGIN_WINDOW, 30000)
-        shot(LOGIN_WINDOW, "chat-uninstall-login")
+        login = shot(LOGIN_WINDOW, "chat-uninstall-login")
         self.assert_texts_whole(LOGIN_WINDOW, LOGIN_FONTS, "login window")
+        # The labels show on the frame that lies under them (control 11 at 20, 27, 90 x 15).
+        self.assertTrue(any(sum(pixel(login, x, y)) < 300 for x in range(20, 110) for y in range(27, 42)),
+                        "the user-name label is drawn")
         winetest.driver("close", LOGIN_WINDOW)
         winetest.driver("gone", LOGIN_WINDOW, 20000)
         winetest.driver("click", UNINSTALL_WINDOW, CANCEL)
