@@ -4,6 +4,7 @@
 // (archive_names.cpp); the minizip side is Windows only (archive_win32.cpp).
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 // Result codes of ArchiveFirst, ArchiveNext, ArchiveEntryInfo and ArchiveExtract.
@@ -73,9 +74,11 @@ std::string EntryFolderPart(const std::string& prepared);
 // ---- module (Windows) ----
 
 // The module's state: minizip's handle of the open archive, or none; the
+// folders made (or found) for the open archive's entries, each made once; the
 // number of the last temporary file name tried.
 struct ArchiveState {
     void* open = nullptr;
+    std::set<std::string> madeFolders;
     unsigned long tempNumber = 0;
 };
 ArchiveState& ArchiveModule();

@@ -20,11 +20,16 @@ constexpr unsigned kChunk = 102400;
 
 unzFile OpenArchive() { return static_cast<unzFile>(ArchiveModule().open); }
 
-// Creates folder (ending in "\") with every missing parent; failures show
-// later, when the file cannot be created.
+// Creates folder (ending in "\") with every missing parent, once for the open
+// archive: the entries of one folder make it only for the first of them.
+// Failures show later, when the file cannot be created, and are tried again
+// with the next entry (after a logon, say).
 void MakeFolders(const std::string& folder)
 {
-    if (!folder.empty()) MakeSureDirectoryPathExists(folder.c_str());
+    if (folder.empty()) return;
+    std::set<std::string>& made = ArchiveModule().madeFolders;
+    if (made.count(folder)) return;
+    if (MakeSureDirectoryPathExists(folder.c_str())) made.insert(folder);
 }
 
 // The current entry opened for reading; closed on every path. Close() reports
@@ -203,6 +208,7 @@ int ArchiveEnd() { return 0; }
 void* ArchiveOpen(const std::string& path)
 {
     ArchiveClose();
+    ArchiveModule().madeFolders.clear();
     ArchiveModule().open = unzOpen(path.c_str());
     return ArchiveModule().open;
 }
