@@ -79,13 +79,23 @@ private:
 // hidden or system file stays so.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
-// The file an entry is written to before it replaces its target: a new file
-// in the target's folder (so that putting it in place is a rename). Unless
-// Commit put it in place, it is removed when this object ends.
-class TempTarget {
+// The file an entry is written to until the whole entry was read and checked.
+// A target that exists is left untouched until then: the data goes into a
+// new file in the target's folder, which then replaces the target (a
+// rename). A target that does not exist is written under its own name at
+// once, which saves the rename; it exists only once it was made here. Unless
+// Commit put the file in place, it is removed when this object ends.
+class PendingFile {
 public:
-    TempTarget(const std::string& target, DWORD attributes)
+    // existing: the target's attributes, INVALID_FILE_ATTRIBUTES when there is
+    // no such file.
+    PendingFile(const std::string& target, DWORD existing)
     {
+        if (existing == INVALID_FILE_ATTRIBUTES) {
+            path_ = target;
+            if (Create(FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
+        }
+        const DWORD kept = existing == INVALID_FILE_ATTRIBUTES ? 0 : existing & kKeptAttributes;
         const std::string folder = target.substr(0, target.find_last_of('\\') + 1);
         // A name of this process's own; an existing file of that name is
         // never touched (CREATE_NEW), the next number is tried instead.
@@ -93,23 +103,18 @@ public:
             char name[32];
             wsprintfA(name, "~px%04lX%04lX.tmp", GetCurrentProcessId() & 0xFFFF, NextNumber());
             path_ = folder + name;
+            replaces_ = true;
             if (path_.size() > kArchivePathMax) return;
-            file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
-            if (file_.Valid()) {
-                pending_ = true;
-                return;
-            }
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return;
+            if (Create(kept ? kept : FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
         }
     }
-    ~TempTarget()
+    ~PendingFile()
     {
         file_.Close();
         if (pending_) DeleteFileA(path_.c_str());
     }
-    TempTarget(const TempTarget&) = delete;
-    TempTarget& operator=(const TempTarget&) = delete;
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
 
     bool Valid() const { return file_.Valid(); }
     HANDLE Get() const { return file_.Get(); }
@@ -118,16 +123,24 @@ public:
     bool Commit(const std::string& target)
     {
         file_.Close();
-        if (!MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+        if (replaces_ && !MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
         pending_ = false;
         return true;
     }
 
 private:
     static unsigned long NextNumber() { return ++ArchiveModule().tempNumber & 0xFFFF; }
+    static bool Exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+    bool Create(DWORD attributes)
+    {
+        file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+        pending_ = file_.Valid();
+        return pending_;
+    }
     FileHandle file_{INVALID_HANDLE_VALUE};
     std::string path_;
-    bool pending_ = false;  // created and not yet put in place
+    bool replaces_ = false;  // a temporary file that is renamed over the target
+    bool pending_ = false;   // made here and not yet put in place
 };
 
 void FillEntry(ArchiveEntry& entry, const unz_file_info& info, const std::string& name)
@@ -283,8 +296,7 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
     const DWORD existing = GetFileAttributesA(path.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
         return kArchiveError;
-    const DWORD kept = existing == INVALID_FILE_ATTRIBUTES ? 0 : existing & kKeptAttributes;
-    TempTarget file(path, kept ? kept : FILE_ATTRIBUTE_NORMAL);
+    PendingFile file(path, existing);
     if (!file.Valid()) return kArchiveError;
 
     int result;
