@@ -93,10 +93,10 @@ int ArchiveFirst();
 int ArchiveNext();
 int ArchiveEntryInfo(ArchiveEntry& entry);
 // Extracts the current entry below targetFolder, with its folder path
-// (keepPaths 1) or its file name alone (0). The data goes into a temporary
-// file beside the target and replaces the target only once the whole entry
-// was read and its size and CRC-32 match; on any failure the target is left
-// as it was and the temporary file is removed.
+// (keepPaths 1) or its file name alone (0). An existing target is replaced
+// only once the whole entry was read and its size and CRC-32 match (the data
+// goes into a temporary file beside it first); on any failure the target is
+// left as it was, and no file written for the entry stays.
 int ArchiveExtract(const std::string& targetFolder, int keepPaths);
 int ArchiveClose();
 int ArchiveEnd();
