@@ -15,7 +15,10 @@ Command line:
                                                              relative paths from the manifest's folder)
                       "date": "2007-04-09 14:37:58",        optional
                       "method": "stored" | "deflated",      optional
-                      "bad_crc": true}                       optional: a wrong CRC-32
+                      "bad_crc": true,                       optional: a wrong CRC-32
+                      "declared_size": 5000,                 optional: the uncompressed size stored
+                      "damaged": true}                       optional: deflate data that breaks off
+                                                             into an invalid block half-way
   --date "Y-M-D H:M:S"  date of every --dir entry and of manifest entries without one
   --comment TEXT / --comment-file FILE   the archive comment (up to 65,535 bytes)
   --stored           store --dir files and manifest entries without "method"
@@ -71,7 +74,7 @@ class Entry:
     data: bytes or str; file: a path to read the data from instead."""
 
     def __init__(self, name, data=b"", file=None, date=(2007, 4, 9, 14, 37, 58),
-                 method=STORED, bad_crc=False):
+                 method=STORED, bad_crc=False, declared_size=None, damaged=False):
         self.name = _name_bytes(name)
         if file is not None:
             with open(file, "rb") as f:
@@ -80,6 +83,12 @@ class Entry:
         self.date = tuple(date)
         self.method = STORED if self.is_directory() and not self.data else method
         self.bad_crc = bad_crc
+        # Damaged packages: another uncompressed size than the data's, or
+        # (deflated entries) data that stops being valid deflate half-way.
+        self.declared_size = declared_size
+        self.damaged = damaged
+        if damaged and self.method != DEFLATED:
+            raise ValueError("only deflated data can be damaged")
 
     def is_directory(self):
         return self.name.endswith((b"/", b"\\"))
@@ -96,7 +105,13 @@ def zip_bytes(entries, comment=b""):
         crc = zlib.crc32(e.data) & 0xFFFFFFFF
         if e.bad_crc:
             crc ^= 0xFFFFFFFF
-        if e.method == DEFLATED:
+        if e.method == DEFLATED and e.damaged:
+            # A stored deflate block of the first half, then a block of the
+            # reserved type 3 (BFINAL 1, BTYPE 11): the inflater gives the
+            # first half and then fails.
+            half = e.data[:len(e.data) // 2]
+            packed = struct.pack("<BHH", 0, len(half), len(half) ^ 0xFFFF) + half + b"\x07"
+        elif e.method == DEFLATED:
             packer = zlib.compressobj(9, zlib.DEFLATED, -15)
             packed = packer.compress(e.data) + packer.flush()
         elif e.method == STORED:
@@ -104,7 +119,8 @@ def zip_bytes(entries, comment=b""):
         else:
             raise ValueError("method must be STORED or DEFLATED")
         ddate, dtime = dos_date_time(e.date)
-        common = struct.pack("<HHHHHIII", 20, 0, e.method, dtime, ddate, crc, len(packed), len(e.data))
+        size = len(e.data) if e.declared_size is None else e.declared_size
+        common = struct.pack("<HHHHHIII", 20, 0, e.method, dtime, ddate, crc, len(packed), size)
         offset = len(out)
         out += struct.pack("<I", 0x04034B50) + common + struct.pack("<HH", len(e.name), 0) + e.name + packed
         attributes = 0x10 if e.is_directory() else 0x20
@@ -156,7 +172,8 @@ def entries_from_manifest(path, date=None, method=STORED):
     for item in items:
         kwargs = {"date": parse_date(item["date"]) if "date" in item else (date or (2007, 4, 9, 14, 37, 58)),
                   "method": {"stored": STORED, "deflated": DEFLATED}[item.get("method", "stored" if method == STORED else "deflated")],
-                  "bad_crc": bool(item.get("bad_crc", False))}
+                  "bad_crc": bool(item.get("bad_crc", False)),
+                  "declared_size": item.get("declared_size"), "damaged": bool(item.get("damaged", False))}
         if "file" in item:
             kwargs["file"] = os.path.join(base, item["file"])
         elif "text" in item:

@@ -4,6 +4,7 @@
 // (archive_names.cpp); the minizip side is Windows only (archive_win32.cpp).
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 
 // Result codes of ArchiveFirst, ArchiveNext, ArchiveEntryInfo and ArchiveExtract.
@@ -14,10 +15,13 @@ enum : int {
     kArchiveError = -1,            // no archive open, target not creatable, no buffer
     kArchiveUnsafeName = -200,     // the entry's name would leave the target folder: skipped
     kArchiveWriteFailed = -201,    // the target file took fewer bytes than were read (disk full)
+    kArchiveDamaged = -202,        // the data read differs from the entry's stored size or CRC-32
 };
 
-// Stored names longer than this are cut to it.
-constexpr std::size_t kArchiveNameMax = 100;
+// The longest path a file is written under: Windows' path limit (MAX_PATH)
+// less its closing NUL. A name that would make the target path longer cannot
+// be kept whole and is refused like an unsafe name; names are never cut.
+constexpr std::size_t kArchivePathMax = 259;
 
 // An entry's stored date, broken up; month counts from 0.
 struct ArchiveEntryDate {
@@ -42,8 +46,8 @@ struct ArchiveFileTime {
 
 // ---- name rule (portable) ----
 
-// A stored name as the module reports it: cut to kArchiveNameMax bytes (and at
-// the first NUL), blanks (0x20) removed at both ends, every "/" made "\".
+// A stored name as the module reports it: whole (a NUL byte is kept, and the
+// name is then unsafe), blanks (0x20) removed at both ends, every "/" made "\".
 std::string TidyEntryName(const std::string& stored);
 
 // Turns a stored name into the relative path to extract under. keepPaths 1:
@@ -54,7 +58,7 @@ std::string TidyEntryName(const std::string& stored);
 int PrepareEntryName(std::string& name, int keepPaths);
 
 // True for a prepared name that must not be written: empty; beginning with
-// "\"; holding ":", a byte 1-31 or one of < > " | ? *; or with a component
+// "\"; holding ":", a byte 0-31 or one of < > " | ? *; or with a component
 // (non-empty text between "\") of dots and blanks only, or naming a device
 // (CON, PRN, AUX, NUL, COM1-9, LPT1-9, also with an extension or trailing dots
 // and blanks).
@@ -69,9 +73,13 @@ std::string EntryFolderPart(const std::string& prepared);
 
 // ---- module (Windows) ----
 
-// The module's state: minizip's handle of the open archive, or none.
+// The module's state: minizip's handle of the open archive, or none; the
+// folders made (or found) for the open archive's entries, each made once; the
+// number of the last temporary file name tried.
 struct ArchiveState {
     void* open = nullptr;
+    std::set<std::string> madeFolders;
+    unsigned long tempNumber = 0;
 };
 ArchiveState& ArchiveModule();
 
@@ -79,11 +87,16 @@ void ArchiveInit();
 // Closes the open archive, then opens path; a non-zero handle, 0 on failure
 // (no archive is open then).
 void* ArchiveOpen(const std::string& path);
+// Positions on the first entry; kArchiveNoMoreEntries for an archive without
+// entries, another non-zero code when the archive cannot be read.
 int ArchiveFirst();
 int ArchiveNext();
 int ArchiveEntryInfo(ArchiveEntry& entry);
 // Extracts the current entry below targetFolder, with its folder path
-// (keepPaths 1) or its file name alone (0).
+// (keepPaths 1) or its file name alone (0). An existing target is replaced
+// only once the whole entry was read and its size and CRC-32 match (the data
+// goes into a temporary file beside it first); on any failure the target is
+// left as it was, and no file written for the entry stays.
 int ArchiveExtract(const std::string& targetFolder, int keepPaths);
 int ArchiveClose();
 int ArchiveEnd();

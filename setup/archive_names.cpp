@@ -1,5 +1,4 @@
 // The archive module's name rule: which entry names may be written, and where.
-#include <algorithm>
 #include <cstring>
 
 #include "archive.h"
@@ -25,7 +24,7 @@ bool IsDotsAndBlanks(const std::string& component) { return component.find_first
 
 std::string TidyEntryName(const std::string& stored)
 {
-    std::string name = stored.substr(0, std::min(stored.find('\0'), kArchiveNameMax));
+    std::string name = stored;
     std::size_t first = name.find_first_not_of(' ');
     if (first == std::string::npos) return std::string();
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);

@@ -5,8 +5,11 @@
 
 #include <minizip/unzip.h>
 
+#include <zlib.h>
+
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "archive.h"
 #include "date.h"
@@ -17,11 +20,16 @@ constexpr unsigned kChunk = 102400;
 
 unzFile OpenArchive() { return static_cast<unzFile>(ArchiveModule().open); }
 
-// Creates folder (ending in "\") with every missing parent; failures show
-// later, when the file cannot be created.
+// Creates folder (ending in "\") with every missing parent, once for the open
+// archive: the entries of one folder make it only for the first of them.
+// Failures show later, when the file cannot be created, and are tried again
+// with the next entry (after a logon, say).
 void MakeFolders(const std::string& folder)
 {
-    if (!folder.empty()) MakeSureDirectoryPathExists(folder.c_str());
+    if (folder.empty()) return;
+    std::set<std::string>& made = ArchiveModule().madeFolders;
+    if (made.count(folder)) return;
+    if (MakeSureDirectoryPathExists(folder.c_str())) made.insert(folder);
 }
 
 // The current entry opened for reading; closed on every path. Close() reports
@@ -52,6 +60,11 @@ public:
     FileHandle& operator=(const FileHandle&) = delete;
     bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
     HANDLE Get() const { return h_; }
+    void Reset(HANDLE h)
+    {
+        Close();
+        h_ = h;
+    }
     void Close()
     {
         if (Valid()) CloseHandle(h_);
@@ -62,18 +75,73 @@ private:
     HANDLE h_;
 };
 
-// A new or overwritten file; a hidden or system file that cannot be created
-// anew is truncated and keeps its attributes.
-HANDLE CreateTargetFile(const std::string& path)
-{
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-        h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                        nullptr);
+// The attributes an entry's file takes over from the file it replaces: a
+// hidden or system file stays so.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+
+// The file an entry is written to until the whole entry was read and checked.
+// A target that exists is left untouched until then: the data goes into a
+// new file in the target's folder, which then replaces the target (a
+// rename). A target that does not exist is written under its own name at
+// once, which saves the rename; it exists only once it was made here. Unless
+// Commit put the file in place, it is removed when this object ends.
+class PendingFile {
+public:
+    // existing: the target's attributes, INVALID_FILE_ATTRIBUTES when there is
+    // no such file.
+    PendingFile(const std::string& target, DWORD existing)
+    {
+        if (existing == INVALID_FILE_ATTRIBUTES) {
+            path_ = target;
+            if (Create(FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
+        }
+        const DWORD kept = existing == INVALID_FILE_ATTRIBUTES ? 0 : existing & kKeptAttributes;
+        const std::string folder = target.substr(0, target.find_last_of('\\') + 1);
+        // A name of this process's own; an existing file of that name is
+        // never touched (CREATE_NEW), the next number is tried instead.
+        for (int tries = 0; tries < 100; ++tries) {
+            char name[32];
+            wsprintfA(name, "~px%04lX%04lX.tmp", GetCurrentProcessId() & 0xFFFF, NextNumber());
+            path_ = folder + name;
+            replaces_ = true;
+            if (path_.size() > kArchivePathMax) return;
+            if (Create(kept ? kept : FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
+        }
     }
-    return h;
-}
+    ~PendingFile()
+    {
+        file_.Close();
+        if (pending_) DeleteFileA(path_.c_str());
+    }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool Valid() const { return file_.Valid(); }
+    HANDLE Get() const { return file_.Get(); }
+    // Closes the file and puts it in the target's place, replacing what is
+    // there; false when that cannot be done.
+    bool Commit(const std::string& target)
+    {
+        file_.Close();
+        if (replaces_ && !MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+        pending_ = false;
+        return true;
+    }
+
+private:
+    static unsigned long NextNumber() { return ++ArchiveModule().tempNumber & 0xFFFF; }
+    static bool Exists(DWORD error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+    bool Create(DWORD attributes)
+    {
+        file_.Reset(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+        pending_ = file_.Valid();
+        return pending_;
+    }
+    FileHandle file_{INVALID_HANDLE_VALUE};
+    std::string path_;
+    bool replaces_ = false;  // a temporary file that is renamed over the target
+    bool pending_ = false;   // made here and not yet put in place
+};
 
 void FillEntry(ArchiveEntry& entry, const unz_file_info& info, const std::string& name)
 {
@@ -100,14 +168,21 @@ void FillEntry(ArchiveEntry& entry, const unz_file_info& info, const std::string
     entry.name = name;
 }
 
-// The current entry's information and its stored name, cut to
-// kArchiveNameMax bytes and terminated.
+// The current entry's information and its whole stored name (NUL bytes
+// included: such a name is refused later).
 int ReadCurrentInfo(unzFile zip, unz_file_info& info, std::string& name)
 {
-    char stored[kArchiveNameMax + 1] = {};
-    int r = unzGetCurrentFileInfo(zip, &info, stored, static_cast<uLong>(kArchiveNameMax), nullptr, 0, nullptr, 0);
-    stored[kArchiveNameMax] = '\0';
-    name = stored;
+    char stored[kArchivePathMax + 1];
+    int r = unzGetCurrentFileInfo(zip, &info, stored, static_cast<uLong>(sizeof stored), nullptr, 0, nullptr, 0);
+    if (r != UNZ_OK) return r;
+    if (info.size_filename <= sizeof stored) {
+        name.assign(stored, info.size_filename);
+        return r;
+    }
+    // Longer than any path: read whole all the same, for the caller to refuse.
+    std::vector<char> whole(info.size_filename);
+    r = unzGetCurrentFileInfo(zip, &info, whole.data(), static_cast<uLong>(whole.size()), nullptr, 0, nullptr, 0);
+    if (r == UNZ_OK) name.assign(whole.data(), whole.size());
     return r;
 }
 
@@ -118,6 +193,17 @@ int EntryDateValue(const unz_file_info& info)
     const tm_unz& d = info.tmu_date;
     return DateFromParts(static_cast<int>(d.tm_year), static_cast<int>(d.tm_mon) + 1, static_cast<int>(d.tm_mday),
                          static_cast<int>(d.tm_hour), static_cast<int>(d.tm_min), 0);
+}
+
+// Sets the last-write time of an open file to a date value.
+void SetHandleDate(HANDLE file, int dateValue)
+{
+    ArchiveFileTime t;
+    DateToFileTime(dateValue, t);
+    FILETIME ft;
+    ft.dwLowDateTime = t.lowDateTime;
+    ft.dwHighDateTime = t.highDateTime;
+    SetFileTime(file, nullptr, nullptr, &ft);
 }
 
 }  // namespace
@@ -135,6 +221,7 @@ int ArchiveEnd() { return 0; }
 void* ArchiveOpen(const std::string& path)
 {
     ArchiveClose();
+    ArchiveModule().madeFolders.clear();
     ArchiveModule().open = unzOpen(path.c_str());
     return ArchiveModule().open;
 }
@@ -149,7 +236,11 @@ int ArchiveClose()
 int ArchiveFirst()
 {
     unzFile zip = OpenArchive();
-    return zip ? unzGoToFirstFile(zip) : kArchiveError;
+    if (!zip) return kArchiveError;
+    // minizip reads an archive without entries as damaged; it is merely empty.
+    unz_global_info global;
+    if (unzGetGlobalInfo(zip, &global) == UNZ_OK && global.number_entry == 0) return kArchiveNoMoreEntries;
+    return unzGoToFirstFile(zip);
 }
 
 int ArchiveNext()
@@ -190,19 +281,27 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
     OpenEntry entry(zip);
 
     if (PrepareEntryName(name, keepPaths) != kArchiveOk) return kArchiveUnsafeName;
+    const std::string path = target + name;
+    // A name is written whole or not at all.
+    if (path.size() > kArchivePathMax) return kArchiveUnsafeName;
     if (keepPaths && IsDirectoryEntryName(name)) {
-        MakeFolders(target + name);
+        MakeFolders(path);
         return kArchiveOk;
     }
     if (keepPaths) MakeFolders(target + EntryFolderPart(name));
 
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
     if (!buffer) return kArchiveError;
-    const std::string path = target + name;
-    FileHandle file(CreateTargetFile(path));
+    // A folder, a read-only file or a name that cannot be made is no target.
+    const DWORD existing = GetFileAttributesA(path.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return kArchiveError;
+    PendingFile file(path, existing);
     if (!file.Valid()) return kArchiveError;
 
     int result;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t size = 0;
     for (;;) {
         int got = unzReadCurrentFile(zip, buffer.get(), kChunk);
         if (got <= 0) {
@@ -215,28 +314,27 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
             result = kArchiveWriteFailed;
             break;
         }
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), static_cast<uInt>(got));
+        size += static_cast<uint64_t>(got);
     }
-    // Closing the entry after its last byte checks the CRC.
+    // Closing the entry after its last byte checks minizip's CRC; data that
+    // ends before the stored size is not checked there, so both are compared
+    // here too.
     int closed = entry.Close();
     if (result == UNZ_OK) result = closed;
-    file.Close();
+    if (result == UNZ_OK && (size != info.uncompressed_size || crc != info.crc)) result = kArchiveDamaged;
+    if (result != UNZ_OK) return result;
 
     int date = EntryDateValue(info);
-    if (date != -1) SetFileDate(path, date);
-    return result;
+    if (date != -1) SetHandleDate(file.Get(), date);
+    return file.Commit(path) ? kArchiveOk : kArchiveError;
 }
 
 int SetFileDate(const std::string& path, int dateValue)
 {
     FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.Valid()) return 0;
-    ArchiveFileTime t;
-    DateToFileTime(dateValue, t);
-    FILETIME ft;
-    ft.dwLowDateTime = t.lowDateTime;
-    ft.dwHighDateTime = t.highDateTime;
-    SetFileTime(file.Get(), nullptr, nullptr, &ft);
+    if (file.Valid()) SetHandleDate(file.Get(), dateValue);
     return 0;
 }
 

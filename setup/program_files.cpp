@@ -1,5 +1,6 @@
 #include "program_files.h"
 
+#include "archive.h"
 #include "folders.h"
 #include "installer.h"
 #include "setup_io.h"
@@ -60,7 +61,11 @@ int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const 
     const int count = SkipListCount(skipList);
     const std::string target = AddBackslash(targetFolder);
     const std::string zip = setupFolder + "setup.zip";
-    if (!archive.open(archive.context, zip)) return 1;
+    // No setup.zip: no program files, and no error. One that is there but
+    // cannot be opened is a failed copy.
+    const int opened = archive.open(archive.context, zip);
+    if (opened == 0) return 1;
+    if (opened < 0) return 0;
 
     int position = archive.first(archive.context);
     const uint64_t total = archive.fileSize(archive.context, zip);
@@ -79,6 +84,9 @@ int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const 
         }
         position = archive.next(archive.context);
     }
+    // The walk ends at the end of the entries; anything else is an archive
+    // that cannot be read to its end.
+    if (position != kArchiveNoMoreEntries) result = 0;
     Report(progress, total, total);
     archive.close(archive.context);
     return result;

@@ -21,9 +21,13 @@ struct ExtractProgress {
 // goes to the archive module, tests give their own entries.
 struct ProgramArchive {
     void* context = nullptr;
-    int (*open)(void* context, const std::string& path) = nullptr;  // 1 opened
-    int (*first)(void* context) = nullptr;                          // 0 positioned
-    int (*next)(void* context) = nullptr;                           // 0 positioned
+    // 1 opened; 0 there is no such file; -1 the file is there but cannot be
+    // opened as an archive.
+    int (*open)(void* context, const std::string& path) = nullptr;
+    // 0 positioned, kArchiveNoMoreEntries no (further) entry, other codes:
+    // the archive cannot be read.
+    int (*first)(void* context) = nullptr;
+    int (*next)(void* context) = nullptr;
     // The current entry's tidied name and compressed size; 0 on success.
     int (*entry)(void* context, std::string& name, uint32_t& compressedSize) = nullptr;
     int (*extract)(void* context, const std::string& targetFolder) = nullptr;  // with paths; 0 on success
@@ -46,7 +50,8 @@ bool SkipEntry(const std::string& name, const std::string& list, int count);
 // Walks setupFolder + "setup.zip" and extracts every entry not skipped below
 // targetFolder; an entry that fails is tried once more after the login
 // window when the account is no administrator. 1 all extracted or skipped
-// (also without setup.zip), 0 at least one entry failed.
+// (also without setup.zip), 0 at least one entry failed, or setup.zip is there
+// but cannot be opened or read to its end.
 int ExtractProgramFiles(const SetupIo& io, const ProgramArchive& archive, const std::string& setupFolder,
                         const std::string& targetFolder, const std::string& skipList, const ExtractProgress* progress);
 

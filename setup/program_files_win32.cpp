@@ -19,7 +19,13 @@ namespace {
 
 // ---- archive table ----
 
-int OpenIo(void*, const std::string& path) { return ArchiveOpen(path) ? 1 : 0; }
+int OpenIo(void*, const std::string& path)
+{
+    if (ArchiveOpen(path)) return 1;
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return -1;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -1;
+}
 int FirstIo(void*) { return ArchiveFirst(); }
 int NextIo(void*) { return ArchiveNext(); }
 int EntryIo(void*, std::string& name, uint32_t& compressedSize)

@@ -98,6 +98,12 @@ constexpr TextSlot kTextSlots[] = {
 // The two titles shown in two lines: "|" stands for a line feed.
 bool IsTwoLineSlot(int slot) { return slot == 13 || slot == 30; }
 
+std::string Bounded(std::string text)
+{
+    if (text.size() > kSetupTextMax) text.resize(kSetupTextMax);
+    return text;
+}
+
 }  // namespace
 
 void SetSetupTextDefaults(SetupTexts& texts, const std::string& titel, const std::string& version)
@@ -110,6 +116,7 @@ void SetSetupTextDefaults(SetupTexts& texts, const std::string& titel, const std
     texts.slot[33] = "Install Program '" + titel + "'";
     texts.slot[41] = "Close Program '" + titel + "' first!";
     for (int slot : {13, 30}) texts.slot[slot] = TextReplaceChar(texts.slot[slot], '|', '\n');
+    for (std::string& text : texts.slot) text = Bounded(text);
 }
 
 int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel, const std::string& version)
@@ -126,7 +133,7 @@ int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string
         }
         std::string text = PrefReadString(t.key, defaults.slot[t.slot]);
         if (IsTwoLineSlot(t.slot)) text = TextReplaceChar(text, '|', '\n');
-        texts.slot[t.slot] = text;
+        texts.slot[t.slot] = Bounded(text);
     }
     PrefClose();
     return 1;

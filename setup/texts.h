@@ -2,9 +2,16 @@
 // once from the package's language file; the language list of setup.ini and
 // the choice of a language file.
 #pragma once
+#include <cstddef>
 #include <string>
 
 constexpr int kSetupTextSlots = 80;  // slot 0 exists and is not used
+
+// The longest text a slot holds; a longer value (from the language file, or a
+// default that holds a long title) is cut to it. Every slot ends up in a
+// window text, and a window whose text is much longer (32,766 characters and
+// more under Wine) cannot be made: the installer would end without a window.
+constexpr std::size_t kSetupTextMax = 4096;
 
 struct SetupTexts {
     std::string slot[kSetupTextSlots];
@@ -13,11 +20,12 @@ struct SetupTexts {
     long languageNumber = 0;
 };
 
-// Every slot's English default for the given title and version.
+// Every slot's English default for the given title and version, each cut to
+// kSetupTextMax bytes.
 void SetSetupTextDefaults(SetupTexts& texts, const std::string& titel, const std::string& version);
 
 // Fills every slot from the language file at path (defaults for what is
-// missing). Returns 1.
+// missing), each cut to kSetupTextMax bytes. Returns 1.
 int LoadSetupTexts(SetupTexts& texts, const std::string& path, const std::string& titel, const std::string& version);
 
 // Number of entries of a "|"-closed list (the number of "|").

@@ -53,6 +53,8 @@ def main(out, stub):
         Entry("good.txt", b"good"),
         Entry("bad-stored.txt", b"stored data", bad_crc=True, method=STORED),
         Entry("bad-deflated.txt", b"deflated data " * 100, bad_crc=True, method=DEFLATED),
+        Entry("short.txt", b"short data " * 100, declared_size=5000, bad_crc=True, method=DEFLATED),
+        Entry("broken.txt", b"broken data " * 100, damaged=True, method=DEFLATED),
         Entry("after.txt", b"after"),
     ])
 

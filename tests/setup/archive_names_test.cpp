@@ -89,14 +89,18 @@ TEST(ArchiveNames, PreparesNamesAndRefusesThoseLeavingTheFolder)
     }
 }
 
-TEST(ArchiveNames, TidyCutsAtOneHundredBytesBeforeTrimming)
+// Names are never cut: a long name stays whole, a NUL byte stays in it and
+// makes it unsafe (cutting there would write another file's name).
+TEST(ArchiveNames, TidyKeepsTheWholeName)
 {
     const std::string longName = std::string(95, 'a') + "/bcdefghij.txt";  // 109 bytes
-    EXPECT_EQ(TidyEntryName(longName), std::string(95, 'a') + "\\bcde");
-    EXPECT_EQ(TidyEntryName(std::string(150, 'n')), std::string(100, 'n'));
-    EXPECT_EQ(TidyEntryName(std::string(99, 'n') + "  x"), std::string(99, 'n'));  // cut, then trimmed
-    EXPECT_EQ(TidyEntryName(std::string("ab\0cd", 5)), "ab");
+    EXPECT_EQ(TidyEntryName(longName), std::string(95, 'a') + "\\bcdefghij.txt");
+    EXPECT_EQ(TidyEntryName(std::string(300, 'n')), std::string(300, 'n'));
+    EXPECT_EQ(TidyEntryName(std::string(99, 'n') + "  x"), std::string(99, 'n') + "  x");
     EXPECT_EQ(TidyEntryName("  a b/c  "), "a b\\c");
+    std::string withNul("prog.exe\0.config", 16);
+    EXPECT_EQ(TidyEntryName(withNul), withNul);
+    EXPECT_EQ(PrepareEntryName(withNul, 1), kArchiveUnsafeName);
 }
 
 TEST(ArchiveNames, DirectoryEntriesAndFolderParts)

@@ -3,8 +3,10 @@
 // without paths, hostile entry names, damaged entries, file times, packages
 // that cannot be found. Results are checked on the file system.
 #include <windows.h>
+#include <imagehlp.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <fstream>
@@ -158,7 +160,7 @@ TEST_F(ArchiveTest, ExtractsAPackageAppendedToTheStubWithFoldersAndDates)
     EXPECT_EQ(ArchiveNext(), kArchiveNoMoreEntries);
     EXPECT_EQ(ArchiveClose(), 0);
 
-    const std::string longName(100, 'L');
+    const std::string longName(150, 'L');  // kept whole
     EXPECT_EQ(Tree(root_),
               TreeWithTarget({"a.txt", "baddate.txt", "data\\", "data\\x.txt", "docs\\", "docs\\readme.txt",
                               "docs\\sub\\", "docs\\sub\\big.bin", "empty.txt", longName}));
@@ -183,7 +185,7 @@ TEST_F(ArchiveTest, ExtractsAPackageAppendedToTheStubWithFoldersAndDates)
     EXPECT_GE(ticks(written) + 20000000u, ticks(before)) << Stamp(LocalWriteTime(target_ + "baddate.txt"));
 }
 
-TEST_F(ArchiveTest, EntryInfoReportsTheTidiedNameCutAtOneHundredBytes)
+TEST_F(ArchiveTest, EntryInfoReportsTheWholeTidiedName)
 {
     ArchiveEntry entry;
     entry.name = "untouched";
@@ -209,7 +211,7 @@ TEST_F(ArchiveTest, EntryInfoReportsTheTidiedNameCutAtOneHundredBytes)
         }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"docs\\", "docs\\readme.txt", "docs\\sub\\big.bin", "a.txt",
-                                               "C:\\data\\x.txt", "empty.txt", std::string(100, 'L'), "baddate.txt"}));
+                                               "C:\\data\\x.txt", "empty.txt", std::string(150, 'L'), "baddate.txt"}));
     EXPECT_EQ(sizes[2], 262000u);
 }
 
@@ -224,7 +226,7 @@ TEST_F(ArchiveTest, FileNamesAloneWithoutFolders)
     EXPECT_EQ(ExtractAll(target_, 0), (std::vector<int>{kArchiveUnsafeName, kArchiveOk, kArchiveOk, kArchiveError,
                                                         kArchiveOk, kArchiveOk, kArchiveOk, kArchiveOk}));
     std::vector<std::string> want = {"a.txt\\", "baddate.txt",        "big.bin", "empty.txt", "readme.txt",
-                                     "x.txt",   std::string(100, 'L')};
+                                     "x.txt",   std::string(150, 'L')};
     std::sort(want.begin(), want.end());
     EXPECT_EQ(Tree(target_), want);
     EXPECT_EQ(ReadFile(target_ + "readme.txt"), "readme\r\n");
@@ -307,13 +309,55 @@ TEST_F(ArchiveTest, UnsafeNamesWriteNothingOutsideTheTargetAndFail)
     EXPECT_FALSE(Exists("C:\\data"));
 }
 
-TEST_F(ArchiveTest, DamagedEntriesFailAndTheNextOnesStillExtract)
+// Each damaged entry fails over a file that is already there and leaves it as
+// it was: a wrong CRC-32 (stored, deflated), data that ends before the stored
+// size, deflate data that breaks off. No temporary file stays behind.
+TEST_F(ArchiveTest, DamagedEntriesFailLeaveTheOldFileAndTheNextOnesStillExtract)
 {
+    const char* damaged[] = {"bad-stored.txt", "bad-deflated.txt", "short.txt", "broken.txt"};
+    MakeSureDirectoryPathExists(target_.c_str());
+    for (const char* name : damaged) std::ofstream(target_ + name) << "old " << name;
+
     ASSERT_NE(ArchiveOpen(Fixture("badcrc.zip")), nullptr);
-    EXPECT_EQ(ExtractAll(target_, 1), (std::vector<int>{kArchiveOk, -105, -105, kArchiveOk}));  // minizip's CRC error
+    EXPECT_EQ(ExtractAll(target_, 1), (std::vector<int>{kArchiveOk, -105, -105, kArchiveDamaged, Z_DATA_ERROR,
+                                                        kArchiveOk}));  // minizip's CRC error, zlib's data error
     EXPECT_EQ(ReadFile(target_ + "good.txt"), "good");
     EXPECT_EQ(ReadFile(target_ + "after.txt"), "after");
-    EXPECT_TRUE(Exists(target_ + "bad-stored.txt"));  // the written data stays
+    for (const char* name : damaged) EXPECT_EQ(ReadFile(target_ + name), std::string("old ") + name);
+    EXPECT_EQ(Tree(target_), (std::vector<std::string>{"after.txt", "bad-deflated.txt", "bad-stored.txt", "broken.txt",
+                                                       "good.txt", "short.txt"}));
+
+    // Without an old file, nothing is left at all.
+    RemoveTree(target_);
+    ASSERT_NE(ArchiveOpen(Fixture("badcrc.zip")), nullptr);
+    ExtractAll(target_, 1);
+    EXPECT_EQ(Tree(target_), (std::vector<std::string>{"after.txt", "good.txt"}));
+}
+
+// A hidden file is replaced and stays hidden; a read-only one cannot be
+// replaced and is left as it was.
+TEST_F(ArchiveTest, HiddenTargetsAreReplacedReadOnlyOnesLeft)
+{
+    MakeSureDirectoryPathExists(target_.c_str());
+    std::ofstream(target_ + "good.txt") << "old hidden";
+    std::ofstream(target_ + "after.txt") << "old read-only";
+    SetFileAttributesA((target_ + "good.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SetFileAttributesA((target_ + "after.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+
+    ASSERT_NE(ArchiveOpen(Fixture("badcrc.zip")), nullptr);
+    ASSERT_EQ(ArchiveFirst(), kArchiveOk);
+    EXPECT_EQ(ArchiveExtract(target_, 1), kArchiveOk);
+    for (int r = ArchiveNext(); r == kArchiveOk; r = ArchiveNext()) {
+        ArchiveEntry entry;
+        ArchiveEntryInfo(entry);
+        if (entry.name == "after.txt") {
+            EXPECT_EQ(ArchiveExtract(target_, 1), kArchiveError);
+        }
+    }
+    EXPECT_EQ(ReadFile(target_ + "good.txt"), "good");
+    EXPECT_TRUE(GetFileAttributesA((target_ + "good.txt").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(ReadFile(target_ + "after.txt"), "old read-only");
+    EXPECT_EQ(Tree(target_), (std::vector<std::string>{"after.txt", "good.txt"}));
 }
 
 TEST_F(ArchiveTest, OpensOnlyWhereAnEndRecordIsFound)
@@ -329,7 +373,7 @@ TEST_F(ArchiveTest, OpensOnlyWhereAnEndRecordIsFound)
     EXPECT_EQ(ReadFile(target_ + "c.txt"), "comment test");
 
     ASSERT_NE(ArchiveOpen(Fixture("empty.exe")), nullptr);  // no entries
-    EXPECT_NE(ArchiveFirst(), kArchiveOk);
+    EXPECT_EQ(ArchiveFirst(), kArchiveNoMoreEntries);
 
     // A second open replaces the first archive.
     ASSERT_NE(ArchiveOpen(Fixture("paths.exe")), nullptr);

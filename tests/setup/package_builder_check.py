@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The package builder against Python's own ZIP reader: exact entry names
 (also Windows-1252 and hostile ones), dates, methods, the comment, a wrong
-CRC, a stub in front, and the command line with a folder and a manifest."""
+CRC, damaged data, a stub in front, and the command line with a folder and a manifest."""
 import io
 import json
 import os
@@ -48,6 +48,18 @@ class PackageBuilder(unittest.TestCase):
     def test_wrong_crc_is_caught_by_a_reader(self):
         z = zipfile.ZipFile(io.BytesIO(zip_bytes([Entry("ok.txt", b"ok"), Entry("bad.txt", b"data", bad_crc=True)])))
         self.assertEqual(z.testzip(), "bad.txt")
+
+    def test_damaged_entries_are_caught_by_a_reader(self):
+        data = b"deflated data " * 50
+        entries = [Entry("long.txt", data, method=DEFLATED, declared_size=len(data) + 100, bad_crc=True),
+                   Entry("broken.txt", data, method=DEFLATED, damaged=True)]
+        z = zipfile.ZipFile(io.BytesIO(zip_bytes(entries)))
+        self.assertEqual(z.getinfo("long.txt").file_size, len(data) + 100)
+        for name in ("long.txt", "broken.txt"):
+            with self.assertRaises(Exception, msg=name):
+                z.read(name)
+        with self.assertRaises(ValueError):
+            Entry("stored.txt", data, damaged=True)
 
     def test_impossible_dates_are_stored_as_given(self):
         z = zipfile.ZipFile(io.BytesIO(zip_bytes([Entry("d.txt", b"", date=(2007, 2, 30, 12, 0, 0))])))

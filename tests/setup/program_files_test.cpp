@@ -19,7 +19,8 @@ struct FakeEntry {
 };
 
 struct FakeArchive {
-    bool present = true;
+    int opened = 1;      // what open gives: 1 opened, 0 no file, -1 not an archive
+    int endCode = -100;  // what positioning past the last entry gives
     std::vector<FakeEntry> entries;
     std::size_t at = 0;
     Lines* calls = nullptr;
@@ -31,13 +32,13 @@ struct FakeArchive {
         a.context = this;
         a.open = [](void* c, const std::string& p) {
             Self(c)->calls->push_back("open " + p);
-            return Self(c)->present ? 1 : 0;
+            return Self(c)->opened;
         };
         a.first = [](void* c) {
             Self(c)->at = 0;
-            return Self(c)->entries.empty() ? -100 : 0;
+            return Self(c)->entries.empty() ? Self(c)->endCode : 0;
         };
-        a.next = [](void* c) { return ++Self(c)->at < Self(c)->entries.size() ? 0 : -100; };
+        a.next = [](void* c) { return ++Self(c)->at < Self(c)->entries.size() ? 0 : Self(c)->endCode; };
         a.entry = [](void* c, std::string& name, uint32_t& size) {
             name = Self(c)->entries[Self(c)->at].name;
             size = Self(c)->entries[Self(c)->at].compressed;
@@ -111,14 +112,32 @@ TEST(ProgramFiles, EntryExtension)
     EXPECT_EQ(EntryExtension("x.tar.gz"), "gz");
 }
 
-TEST(ProgramFiles, NoSetupZipIsNoError)
+// No setup.zip is no error; one that is there but is no archive, or whose
+// walk stops before the end of its entries, is a failed copy.
+TEST(ProgramFiles, ASetupZipThatCannotBeReadFails)
 {
-    FakeSetupIo fake;
-    FakeArchive archive;
-    archive.calls = &fake.calls;
-    archive.present = false;
-    EXPECT_EQ(ExtractProgramFiles(fake.Io(), archive.Table(), "S\\", "T\\", "", nullptr), 1);
-    EXPECT_EQ(fake.calls, Lines{"open S\\setup.zip"});
+    struct Case {
+        int opened;
+        int endCode;
+        int result;
+        Lines extracted;
+    } cases[] = {
+        {0, -100, 1, {}},
+        {-1, -100, 0, {}},
+        {1, -103, 0, {"extract T\\a", "extract T\\b"}},
+        {1, -100, 1, {"extract T\\a", "extract T\\b"}},
+    };
+    for (const Case& c : cases) {
+        FakeSetupIo fake;
+        FakeArchive archive;
+        archive.calls = &fake.calls;
+        archive.opened = c.opened;
+        archive.endCode = c.endCode;
+        archive.entries = {{"a", 10, 0}, {"b", 10, 0}};
+        EXPECT_EQ(ExtractProgramFiles(fake.Io(), archive.Table(), "S\\", "T\\", "", nullptr), c.result) << c.opened;
+        EXPECT_EQ(fake.Only({"extract"}), c.extracted) << c.opened << " " << c.endCode;
+        EXPECT_EQ(fake.calls.front(), "open S\\setup.zip");
+    }
 }
 
 // A failing entry: one login and one more try per entry unless the account

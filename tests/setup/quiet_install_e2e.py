@@ -15,7 +15,7 @@ import unittest
 import winetest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from setuptest import (Entry, parse_reg_query, read_recorder_log, read_regdll_log,  # noqa: E402
+from setuptest import (DEFLATED, Entry, parse_reg_query, read_recorder_log, read_regdll_log,  # noqa: E402
                        write_package, zip_bytes)
 
 os.environ["TZ"] = "UTC"
@@ -440,6 +440,89 @@ class QuietInstallTest(unittest.TestCase):
         self.assertEqual(read_record(linux_path(folder + "uninstall.dat"))["UserTask"],
                          {"Number": "2", "Task1": "5|" + strays[0], "Task2": "5|" + strays[1]})
         self.remove_traces()
+
+
+class HostileArchiveTest(unittest.TestCase):
+    """Program archives made to break the extraction: names longer than the
+    old 100-byte cut, a setup.zip that cannot be read, damaged entries over
+    files that are already installed."""
+    FOLDER = "C:\\qi\\Archive\\"
+
+    def setUp(self):
+        os.makedirs(PACKAGES, exist_ok=True)
+        clean("C:\\qi")
+
+    def tearDown(self):
+        while winetest.answer_message_box(COPY_TITLE, 200) is not None:
+            pass
+
+    def package(self, name, program_files=(), extra=()):
+        sections = [("Settings", [("ProgExe", "prog.exe"), ("DefaultDir", self.FOLDER)]),
+                    ("Info", [("Titel", "Hostile Archive"), ("GUID", GUID)]),
+                    ("StartMenue", []), ("Task", [("NoUninstall", "1"), ("Desktop", "0"), ("StartMenu", "0")])]
+        return Package(name, sections, program_files, extra)
+
+    def install_with_box(self, pkg):
+        """Runs pkg quietly; the text of the copy-error box (None when none came) and the exit code."""
+        proc = pkg.start("/Q")
+        try:
+            text = winetest.answer_message_box(COPY_TITLE, 60000)
+        finally:
+            code = winetest.stop(proc, TIMEOUT)
+        return text, code
+
+    def tree(self):
+        """Every file below the installation folder with its bytes."""
+        top = linux_path(self.FOLDER)
+        out = {}
+        for root, _, files in os.walk(top):
+            for f in files:
+                with open(os.path.join(root, f), "rb") as fh:
+                    out[os.path.relpath(os.path.join(root, f), top)] = fh.read()
+        return out
+
+    def test_long_names_are_kept_whole(self):
+        program = "bin/" + "L" * 92 + ".exe"  # 100 bytes
+        self.package("longnames", [Entry(program, b"program bytes"), Entry(program + ".config", b"<config/>")]).run("/Q")
+        self.assertEqual(self.tree(), {program: b"program bytes", program + ".config": b"<config/>"})
+
+    def test_a_name_beyond_the_path_limit_is_refused(self):
+        too_long = "bin/" + "N" * 250 + ".txt"
+        pkg = self.package("toolong", [Entry("prog.exe", b"x"), Entry(too_long, b"cut"), Entry("after.txt", b"a")])
+        self.assertEqual(self.install_with_box(pkg), (COPY_TEXT, 0))
+        self.assertEqual(self.tree(), {"prog.exe": b"x", "after.txt": b"a"})
+
+    def test_a_setup_zip_that_cannot_be_read_is_a_failed_copy(self):
+        whole = zip_bytes([Entry("prog.exe", b"x"), Entry("second.txt", b"y")])
+        second = whole.index(b"PK\x01\x02", whole.index(b"PK\x01\x02") + 1)
+        cases = {"end record cut off": whole[:-22], "empty file": b"", "no archive": b"not a zip " * 10,
+                 "second directory entry broken": whole[:second] + b"XX" + whole[second + 2:]}
+        for what, data in cases.items():
+            with self.subTest(what):
+                clean("C:\\qi")
+                pkg = self.package("badzip", None, [Entry("setup.zip", data)])
+                self.assertEqual(self.install_with_box(pkg), (COPY_TEXT, 0))
+                self.assertEqual(set(self.tree()) - {"prog.exe"}, set())
+
+    def test_a_damaged_entry_leaves_the_installed_file_as_it_was(self):
+        good = {"stored.bin": b"good stored", "deflated.bin": b"good deflated",
+                "short-stored.bin": b"good short", "short-deflated.bin": b"good short deflated", "keep.txt": b"k"}
+        self.package("good", [Entry(n, d) for n, d in good.items()]).run("/Q")
+        self.assertEqual(self.tree(), good)
+
+        data = b"damaged data " * 2000
+        damaged = [
+            Entry("stored.bin", data, bad_crc=True),
+            Entry("deflated.bin", data, method=DEFLATED, damaged=True),
+            # The data ends before the stored size, and the CRC is wrong.
+            Entry("short-stored.bin", data, declared_size=len(data) + 1000, bad_crc=True),
+            Entry("short-deflated.bin", data, method=DEFLATED, declared_size=len(data) + 1000, bad_crc=True),
+            Entry("new.bin", data, method=DEFLATED, damaged=True),
+            Entry("keep.txt", b"new k"),
+        ]
+        self.assertEqual(self.install_with_box(self.package("damaged", damaged)), (COPY_TEXT, 0))
+        # The good files unchanged, no damaged file new, no temporary file left.
+        self.assertEqual(self.tree(), dict(good, **{"keep.txt": b"new k"}))
 
 
 if __name__ == "__main__":

@@ -180,6 +180,19 @@ class SetupStubTest(unittest.TestCase):
             winetest.kill(holder)
         self.assertEqual(self.new_setup_folders(), set())
 
+    def test_over_long_language_texts_are_cut_and_the_wizard_opens(self):
+        ini = QUIET_INI.replace("[Settings]\r\n", "[Settings]\r\nLanguage = Long.lng#9|\r\n")
+        files = {"setup.ini": ini,
+                 "Long.lng": "[Buttons]\r\nNext = %s\r\n[Page01]\r\nMsg1 = %s\r\n" % ("N" * 60000, "M" * 60000)}
+        proc = self.run_setup(self.package(files), wait=False)
+        try:
+            winetest.wait_window(" Stub Test", 30000)
+            self.assertEqual(winetest.driver("text", " Stub Test", 6), "N" * 4096 + " >")  # Next, T61 cut
+        finally:
+            winetest.kill(proc)
+            for folder in self.new_setup_folders():
+                shutil.rmtree(folder, ignore_errors=True)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -132,6 +132,23 @@ TEST_F(LoadSetupTextsTest, MissingFileOrFolderGivesEveryDefault)
     EXPECT_FALSE(std::filesystem::exists(folder_ / "missing.lng"));
 }
 
+// Outside input of any length: a value or a title beyond kSetupTextMax is cut
+// to it; one at the limit stays whole.
+TEST_F(LoadSetupTextsTest, OverLongTextsAreCut)
+{
+    const std::string atLimit(kSetupTextMax, 'a');
+    const std::string path = Write(
+        "long.lng", "[Buttons]\r\nNext = " + std::string(60000, 'N') + "\r\n[Page01]\r\nMsg2 = " + atLimit + "\r\n");
+    SetupTexts t;
+    LoadSetupTexts(t, path, std::string(70000, 'T'), "1.0");
+    EXPECT_EQ(t.slot[61], std::string(kSetupTextMax, 'N'));
+    EXPECT_EQ(t.slot[15], atLimit);
+    for (int slot : {13, 14, 30, 33, 41}) {
+        EXPECT_EQ(t.slot[slot].size(), kSetupTextMax) << "T" << slot;
+    }
+    EXPECT_EQ(t.slot[33].compare(0, 17, "Install Program '"), 0);
+}
+
 // The chooser of the language window, recorded.
 int chooserCalls = 0;
 std::string Chooser(const std::string&)
