@@ -99,10 +99,11 @@ int RegKeyEmptyIo(void*, uint32_t root, const std::string& key)
     RegCloseKey(h);
     return r == ERROR_SUCCESS && subkeys == 0 && values == 0 ? 1 : 0;
 }
-// The text in the OEM code page, in which cmd reads a batch file; "" (and
-// false) when that form does not read back as the text: the conversion put
-// look-alikes in (a curly quote as '"', a per-mille sign as '%', '?' for what
-// the code page lacks), and cmd would act on what the look-alikes say.
+// The text in the OEM code page, in which cmd reads a batch file (into oem
+// when given); false when that form does not read back as the text: the
+// conversion put look-alikes in (a curly quote as '"', a per-mille sign as
+// '%', '?' for what the code page lacks), and cmd would act on what the
+// look-alikes say.
 bool FaithfulOem(const std::string& text, std::string* oem)
 {
     if (text.empty() || text.size() > 0x10000 || text.find('\0') != std::string::npos) return false;

@@ -207,7 +207,9 @@ TEST(Folders, ProtectedFoldersInLongAndShortForm)
         EXPECT_EQ(IsProtectedFolder(f), 1) << f;
         char shortForm[MAX_PATH + 1] = {};
         DWORD n = GetShortPathNameA(f.c_str(), shortForm, MAX_PATH);
-        if (n > 0 && n < MAX_PATH) EXPECT_EQ(IsProtectedFolder(shortForm), 1) << shortForm;
+        if (n > 0 && n < MAX_PATH) {
+            EXPECT_EQ(IsProtectedFolder(shortForm), 1) << shortForm;
+        }
     }
     char shortProgramFiles[MAX_PATH + 1] = {};
     ASSERT_GT(GetShortPathNameA(SpecialFolder(kFolderProgramFiles).c_str(), shortProgramFiles, MAX_PATH), 0u);
