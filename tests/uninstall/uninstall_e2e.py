@@ -130,7 +130,7 @@ class Uninstaller(unittest.TestCase):
         wine("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f")
 
     def setUp(self):
-        for d in ("C:\\uninst_desk", "C:\\uninst_shared", "C:\\uninst", menu(), "C:\\rt"):
+        for d in ("C:\\uninst_desk", "C:\\uninst_shared", "C:\\uninst", menu(), "C:\\rt", "C:\\PWNED"):
             shutil.rmtree(host(d), ignore_errors=True)
         if os.path.exists(host("C:\\~~uninst.bat")):
             os.remove(host("C:\\~~uninst.bat"))
