@@ -283,6 +283,26 @@ void ParseText(std::size_t n)
     Parse(begin, n);
 }
 
+// Whether a name can stand in its line without ending it early or changing
+// its kind: no line end, no "=" in a key (nor a first "[" or ";"), no "]" in
+// a group.
+bool FitsInLine(const std::string& name, char stop)
+{
+    for (char c : name)
+        if (IsLineEnd(c) || c == stop) return false;
+    const std::size_t first = name.find_first_not_of(" \t");
+    return first != std::string::npos && (stop != '=' || (name[first] != '[' && name[first] != ';'));
+}
+
+// A value cut at its first line end: the rest would become lines, groups or
+// keys of their own when the file is read again.
+std::string OneLine(const std::string& text)
+{
+    std::size_t end = 0;
+    while (end < text.size() && !IsLineEnd(text[end])) ++end;
+    return text.substr(0, end);
+}
+
 }  // namespace
 
 void PrefStart() { Release(); }
@@ -379,7 +399,8 @@ long PrefReadLong(const std::string& key, long defaultValue)
 
 void PrefWriteString(const std::string& key, const std::string& text)
 {
-    if (!HaveFile()) return;
+    if (!HaveFile() || !FitsInLine(key, '=')) return;
+    if (g_pref.hasPending && !FitsInLine(g_pref.pending, ']')) return;
     try {
         if (g_pref.hasPending) {
             InsertLine(g_pref.lines.size(), PrefLine{LineKind::Group, Keep(FileForm(g_pref.pending)), {}});
@@ -388,7 +409,7 @@ void PrefWriteString(const std::string& key, const std::string& text)
             g_pref.pending.clear();
         }
         std::string_view name = Keep(FileForm(key));
-        std::string_view value = Keep(FileForm(text));
+        std::string_view value = Keep(FileForm(OneLine(text)));
         long i = FindKey(key);
         if (i >= 0) {
             g_pref.lines[static_cast<std::size_t>(i)].first = name;
@@ -437,6 +458,15 @@ std::string PrefKeyValue()
         return std::string();
     const PrefLine& l = g_pref.lines[static_cast<std::size_t>(g_pref.position)];
     return l.kind == LineKind::Key ? ReadValue(l.second) : std::string();
+}
+
+std::string PrefKeyName()
+{
+    if (!HaveFile() || g_pref.position < 0 || static_cast<std::size_t>(g_pref.position) >= g_pref.lines.size())
+        return std::string();
+    const PrefLine& l = g_pref.lines[static_cast<std::size_t>(g_pref.position)];
+    if (l.kind != LineKind::Key) return std::string();
+    return g_pref.utf8 ? FromUtf8(l.first) : std::string(l.first);
 }
 
 void PrefClose()

@@ -54,10 +54,12 @@ void PrefWriteLong(const std::string& key, long value);
 // position before the first key (1, or 0 when no file is open or the group is
 // pending); PrefNextKey steps to the next key line (1) or reports the end (0);
 // PrefKeyValue gives the value at the position, read as PrefReadString does
-// ("" before the first PrefNextKey).
+// ("" before the first PrefNextKey); PrefKeyName gives the key's name as the
+// file spells it.
 int PrefFirstKey();
 int PrefNextKey();
 std::string PrefKeyValue();
+std::string PrefKeyName();
 
 // Rewrites the file when something was written, then releases everything.
 void PrefClose();

@@ -93,11 +93,17 @@ void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& 
 {
     state.switches = ParseSetupCommandLine(hooks.commandTail);
     state.programFile = hooks.programFile;
-    state.setupFolder = hooks.tempFolder + hooks.newGuid + "\\";
-    state.setupIni = state.setupFolder + "setup.ini";
     state.setupExeDir = state.programFile.substr(0, state.programFile.rfind('\\') + 1);
     io.setEnvironment(io.context, "SetupExeDir", state.setupExeDir);
     SetSetupTextDefaults(state.texts, state.titel, state.version);
+    if (hooks.newGuid.empty() || hooks.tempFolder.empty()) {
+        // Without a name of its own the setup folder would be the temporary
+        // folder itself, whose files the finish deletes: no setup at all.
+        io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
+        return;
+    }
+    state.setupFolder = hooks.tempFolder + hooks.newGuid + "\\";
+    state.setupIni = state.setupFolder + "setup.ini";
 
     CreateSetupFolder(state, io);
     if (hooks.extractPackage) hooks.extractPackage(state.programFile, state.setupFolder);

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kFolderPrograms = 2;
 constexpr const char* kHomepageIcon = "C:\\WINDOWS\\system32\\url.dll";
 
 std::string Trim(const std::string& text)
@@ -32,17 +31,41 @@ std::string NamePart(const std::string& path)
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// A folder text as a path below the Programs menu: its names joined by "\",
+// empty names and "." left out; "" when a name climbs out ("..") or cannot
+// be a folder name (a drive, wildcards, quotes, control characters).
+std::string BelowMenu(const std::string& folder)
+{
+    std::string path;
+    std::size_t start = 0;
+    while (start <= folder.size()) {
+        std::size_t end = folder.find_first_of("\\/", start);
+        if (end == std::string::npos) end = folder.size();
+        const std::string name = folder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".") continue;
+        if (name == "..") return std::string();
+        for (char c : name)
+            if (static_cast<unsigned char>(c) < 32 || std::string(":*?\"<>|").find(c) != std::string::npos)
+                return std::string();
+        path += (path.empty() ? "" : "\\") + name;
+    }
+    return path;
+}
+
 }  // namespace
 
 std::string StartMenuFolder(const InstallState& state, const std::string& programs, const std::string& folder)
 {
     if (programs.empty()) return std::string();
-    std::string name = folder;
-    if (name.find_first_not_of("\\/") == std::string::npos) {
+    std::string name = BelowMenu(folder);
+    if (name.empty()) {
         name = UpToFirstDot(state.progExe);
         if (name.empty()) name = state.settings.progLink;
         if (name.empty()) name = state.titel;
         if (name.find_first_not_of("\\/ ") == std::string::npos) return std::string();
+        name = BelowMenu(name);
+        if (name.empty()) return std::string();
     }
     return AddBackslash(programs) + AddBackslash(name);
 }

@@ -20,8 +20,10 @@ int CreateShortcut(const std::string& target, const std::string& linkPath, const
 
 // The start-menu folder below the user's Programs menu for a folder text
 // relative to it: "" and "\" (and any text of separators only) mean the
-// default, ProgExe up to its first "." (else ProgLink, else Titel); ends in
-// "\". "" when there is no Programs folder or no name at all.
+// default, ProgExe up to its first "." (else ProgLink, else Titel); so does a
+// text that would lead out of the menu ("..", a drive) or holds characters
+// no folder name may hold. Ends in "\". "" when there is no Programs folder
+// or no usable name at all.
 std::string StartMenuFolder(const InstallState& state, const std::string& programs, const std::string& folder);
 
 // Makes the start-menu folder and the links of setup.ini's group StartMenue

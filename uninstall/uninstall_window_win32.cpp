@@ -199,7 +199,7 @@ bool TryLogon(LoginWindow& w)
     SetDlgItemTextA(w.window, kCtlPassword, "");
     void* token = LogonAsUser(user, ".", password);
     if (token) {
-        if (p.state.logonToken) EndLogon(p.state.logonToken);
+        ReleaseLogonToken(p.state.logonToken);  // the new logon is in force already
         p.state.logonToken = token;
         return true;
     }

@@ -66,6 +66,14 @@ bool IsCleanFullPath(const std::string& path)
     return true;
 }
 
+// The install's start-menu folder lies below the user's or the all-users
+// Programs menu and is not one of them.
+bool IsBelowProgramsMenu(const SetupIo& io, const std::string& folder)
+{
+    return IsBelowFolder(folder, io.specialFolder(io.context, kFolderPrograms)) ||
+           IsBelowFolder(folder, io.specialFolder(io.context, kFolderCommonPrograms));
+}
+
 // RemoveFolder, refused for roots and special folders.
 int RemoveFolderChecked(const SetupIo& io, const std::string& folder, int recursive, int forced)
 {
@@ -276,8 +284,8 @@ void UninstallRun(UninstallState& state, const SetupIo& io)
         RemoveKeyWhenEmpty(io, kRootCurrentUser, kToolKeyVendor);
     }
     for (const std::string& task : r.tasks) UndoUserTask(state, io, task);
-    if (!r.startMenu.empty() && IsCleanFullPath(r.startMenu) && !io.isProtectedFolder(io.context, r.startMenu) &&
-        io.isDirectoryEmpty(io.context, r.startMenu)) {
+    if (!r.startMenu.empty() && IsCleanFullPath(r.startMenu) && IsBelowProgramsMenu(io, r.startMenu) &&
+        !io.isProtectedFolder(io.context, r.startMenu) && io.isDirectoryEmpty(io.context, r.startMenu)) {
         Status(io, r.startMenu);
         RemoveFolderChecked(io, r.startMenu, 0, 0);
     }
@@ -336,6 +344,10 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
     std::string dir = folder;
     if (!dir.empty() && dir.back() == '\\') dir.pop_back();
     if (!dir.empty() && IsRootFolder(dir)) return "";
+    // Inside double quotes cmd still acts on a quote, a line end and "%"
+    // (doubled below); a path holding the first two is not written at all.
+    for (char c : programFile + dir)
+        if (c == '"' || static_cast<unsigned char>(c) < 32) return "";
     // cmd expands "%" even inside double quotes.
     const std::string exe = "\"" + TextReplaceAll(programFile, "%", "%%") + "\"";
     const std::string crlf = "\r\n";
@@ -357,9 +369,14 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
 
 void StartSelfDelete(const UninstallState& state, const SetupIo& io)
 {
-    const std::string text = SelfDeleteBatchText(state.programFile, state.folder);
+    // The paths as the batch can hold them (the OEM code page); where neither
+    // the path nor its short form can be held, no batch: the folder stays.
+    const std::string programFile = io.batchPath(io.context, state.programFile);
+    const std::string folder = state.folder.empty() ? std::string() : io.batchPath(io.context, state.folder);
+    if (programFile.empty() || (folder.empty() && !state.folder.empty())) return;
+    const std::string text = SelfDeleteBatchText(programFile, folder);
     if (text.empty()) return;
-    const std::string batch = SelfDeleteBatchPath(state.programFile);
+    const std::string batch = SelfDeleteBatchPath(programFile);
     if (!io.writeBatch(io.context, batch, text)) return;
     // The batch's own working folder could not be removed: it runs in the drive's root.
     io.startBatch(io.context, batch, batch.substr(0, 3));

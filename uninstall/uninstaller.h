@@ -86,9 +86,10 @@ std::vector<std::pair<std::string, std::string>> UninstallScriptConstants(const 
 // Its path: the program file's drive root + "~~uninst.bat"; "" when the
 // program file has no drive letter.
 std::string SelfDeleteBatchPath(const std::string& programFile);
-// Its text (CP1252, lines ending in CR LF), or "" when no batch may be
-// written: the program file or the batch path does not fit into 260
-// characters, has no drive, or the folder is a root.
+// Its text (CP1252, lines ending in CR LF) for the batch forms of the paths
+// (SetupIo::batchPath), or "" when no batch may be written: the program file
+// or the batch path does not fit into 260 characters, has no drive, a path
+// holds a double quote or a control character, or the folder is a root.
 std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder);
 void StartSelfDelete(const UninstallState& state, const SetupIo& io);
 

@@ -40,13 +40,25 @@ bool IsRootFolder(const std::string& path)
     return false;
 }
 
-bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::string>& specialFolders)
+bool IsBelowFolder(const std::string& path, const std::string& folder)
+{
+    const std::string p = ComparableFolder(path), f = ComparableFolder(folder);
+    return !f.empty() && p.size() > f.size() + 1 && p[f.size()] == '\\' && TextEqualNoCase(p.substr(0, f.size()), f) &&
+           p.find_first_not_of('\\', f.size()) != std::string::npos;
+}
+
+bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::string>& specialFolders,
+                         const std::vector<std::string>& protectedTrees)
 {
     if (IsRootFolder(fullFolder)) return true;
     std::string folder = ComparableFolder(fullFolder);
     for (const std::string& special : specialFolders) {
         std::string s = ComparableFolder(special);
         if (!s.empty() && TextEqualNoCase(folder, s)) return true;
+    }
+    for (const std::string& tree : protectedTrees) {
+        std::string s = ComparableFolder(tree);
+        if (!s.empty() && (TextEqualNoCase(folder, s) || IsBelowFolder(folder, s))) return true;
     }
     return false;
 }

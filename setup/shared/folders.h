@@ -10,6 +10,9 @@ constexpr int kFolderWindows = -3;
 constexpr int kFolderQuickLaunch = -5;
 constexpr int kFolderProgramFiles = -6;
 constexpr int kFolderOrvelle = -7;
+// The shell's codes of the two Programs menus (CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS).
+constexpr int kFolderPrograms = 2;
+constexpr int kFolderCommonPrograms = 23;
 
 // The folder of a code, ending in "\", or "" when it cannot be found.
 std::string SpecialFolder(int code);
@@ -23,18 +26,32 @@ int MakePath(const std::string& path);
 // 1 when bits 16-23 of GetVersion() are not all zero, else 0.
 int WindowsVersionTest();
 
-// 1 for a drive root, a share root (\\server\share) or one of the special
-// folders (Program Files, Windows, System, Common Files, AppData, Documents,
-// Desktop, Programs, Startup, Fonts), else 0.
+// 1 for a drive root, a share root (\\server\share), the Windows folder or
+// any folder below it, or one of the system's own folders (Program Files
+// and its 32-bit twin, Common Files, ProgramData, the users folder, a
+// profile, the public profile, AppData and its local and roaming folders,
+// Documents, Desktop, the start menus and Programs menus, Startup, Fonts,
+// Favorites and the like), else 0. Both sides are compared in their long
+// full form, so a short (8.3) name of such a folder is refused as well.
 int IsProtectedFolder(const std::string& fullFolder);
+
+// The full form of a path with every existing part in its long form (a short
+// 8.3 name such as C:\PROGRA~1 becomes C:\Program Files); parts that do not
+// exist stay as written. "" when the system cannot make a full path.
+std::string LongFullPath(const std::string& path);
 
 // The portable halves.
 // A drive ("C:", "C:\"), the root of the current drive ("\"), a server or a
 // share (\\server, \\server\share\), with or without closing separators.
 bool IsRootFolder(const std::string& path);
-// IsRootFolder, or equal to one of the folders of the list, compared without
-// regard to case and closing separators ("/" counts as "\").
-bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::string>& specialFolders);
+// IsRootFolder, or equal to one of the folders of the list, or equal to or
+// below one of the trees, compared without regard to case and closing
+// separators ("/" counts as "\").
+bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::string>& specialFolders,
+                         const std::vector<std::string>& protectedTrees = {});
+// Whether path lies below folder (not folder itself), compared as above; an
+// empty folder has nothing below it.
+bool IsBelowFolder(const std::string& path, const std::string& folder);
 // The folder of the program in an open command of the form
 // "<path>" "%1": the path between the first character and the last six,
 // up to and including its last "\" or "/"; "" when the command is too short

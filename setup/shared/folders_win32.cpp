@@ -79,12 +79,95 @@ int MakePath(const std::string& path)
 
 int WindowsVersionTest() { return (GetVersion() & 0x00FF0000) != 0 ? 1 : 0; }
 
+std::string LongFullPath(const std::string& path)
+{
+    char buf[MAX_PATH + 1] = {};
+    DWORD n = GetFullPathNameA(path.c_str(), sizeof buf, buf, nullptr);
+    if (n == 0 || n > MAX_PATH) return std::string();
+    const std::string full(buf, n);
+    // The longest existing front part in its long form, the rest as written.
+    std::size_t cut = full.size();
+    while (cut > 2) {
+        const std::string front = full.substr(0, cut);
+        char longBuf[MAX_PATH + 1] = {};
+        DWORD m = GetLongPathNameA(front.c_str(), longBuf, sizeof longBuf);
+        if (m > 0 && m <= MAX_PATH) return std::string(longBuf, m) + full.substr(cut);
+        cut = full.find_last_of('\\', cut - 1);
+        if (cut == std::string::npos) break;
+    }
+    return full;
+}
+
 int IsProtectedFolder(const std::string& fullFolder)
 {
-    static const int kCodes[] = {kFolderProgramFiles, kFolderWindows, kFolderSystem, CSIDL_PROGRAM_FILES_COMMON,
-                                 CSIDL_APPDATA,       CSIDL_PERSONAL, CSIDL_DESKTOP, CSIDL_PROGRAMS,
-                                 CSIDL_STARTUP,       CSIDL_FONTS};
+    // The system's own folders, refused themselves; what lies below them
+    // (a program folder in Program Files or AppData) stays allowed.
+    static const int kCodes[] = {
+        kFolderProgramFiles,
+        kFolderSystem,
+        CSIDL_PROGRAM_FILES_COMMON,
+        CSIDL_PROGRAM_FILESX86,
+        CSIDL_PROGRAM_FILES_COMMONX86,
+        CSIDL_COMMON_APPDATA,
+        CSIDL_PROFILE,
+        CSIDL_APPDATA,
+        CSIDL_LOCAL_APPDATA,
+        CSIDL_PERSONAL,
+        CSIDL_COMMON_DOCUMENTS,
+        CSIDL_DESKTOP,
+        CSIDL_DESKTOPDIRECTORY,
+        CSIDL_COMMON_DESKTOPDIRECTORY,
+        CSIDL_STARTMENU,
+        CSIDL_COMMON_STARTMENU,
+        CSIDL_PROGRAMS,
+        CSIDL_COMMON_PROGRAMS,
+        CSIDL_STARTUP,
+        CSIDL_COMMON_STARTUP,
+        CSIDL_FONTS,
+        CSIDL_FAVORITES,
+        CSIDL_COMMON_FAVORITES,
+        CSIDL_MYMUSIC,
+        CSIDL_MYPICTURES,
+        CSIDL_MYVIDEO,
+        CSIDL_COMMON_MUSIC,
+        CSIDL_COMMON_PICTURES,
+        CSIDL_COMMON_VIDEO,
+        CSIDL_TEMPLATES,
+        CSIDL_COMMON_TEMPLATES,
+        CSIDL_SENDTO,
+        CSIDL_RECENT,
+        CSIDL_NETHOOD,
+        CSIDL_PRINTHOOD,
+        CSIDL_INTERNET_CACHE,
+        CSIDL_COOKIES,
+        CSIDL_HISTORY,
+        CSIDL_ADMINTOOLS,
+        CSIDL_COMMON_ADMINTOOLS,
+    };
+    // Folders that the shell does not name by a code of their own.
+    static const char* const kRegistryValues[] = {"ProgramW6432Dir", "ProgramFilesDir (x86)", "CommonW6432Dir",
+                                                  "CommonFilesDir (x86)"};
     std::vector<std::string> folders;
     for (int code : kCodes) folders.push_back(SpecialFolder(code));
-    return IsProtectedFolderIn(fullFolder, folders) ? 1 : 0;
+    for (const char* value : kRegistryValues)
+        folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
+    // The users folder, AppData itself and the public profile: the parents of
+    // a profile, of the application-data folders and of the public documents.
+    for (int code : {CSIDL_PROFILE, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
+        std::string f = SpecialFolder(code);
+        if (f.size() > 1) f.pop_back();
+        const std::size_t cut = f.find_last_of('\\');
+        if (cut != std::string::npos && cut > 2) folders.push_back(f.substr(0, cut + 1));
+    }
+    char temp[MAX_PATH + 1] = {};
+    DWORD t = GetTempPathA(sizeof temp, temp);
+    if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
+    for (std::string& f : folders)
+        if (!f.empty()) f = LongFullPath(f);
+    // The Windows folder with everything below it.
+    std::vector<std::string> trees = {SpecialFolder(kFolderWindows)};
+    for (std::string& f : trees)
+        if (!f.empty()) f = LongFullPath(f);
+    const std::string folder = LongFullPath(fullFolder);
+    return IsProtectedFolderIn(folder.empty() ? fullFolder : folder, folders, trees) ? 1 : 0;
 }

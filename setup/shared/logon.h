@@ -20,20 +20,27 @@ struct LoginTexts {
 int IsAdministrator();
 
 // Logs the user on (domain "" = ".") and impersonates it on this thread: the
-// token, or nullptr. The password text is wiped.
+// token, or nullptr when the logon or the impersonation failed (the thread
+// then stays as it was, an earlier logon included). The password text is
+// wiped.
 void* LogonAsUser(const std::string& user, const std::string& domain, std::string& password);
 
 // Back to the process's own account; the token is closed.
 void EndLogon(void* token);
+// Closes the token of a logon that a newer one has replaced (the thread keeps
+// the newer impersonation); nullptr is ignored.
+void ReleaseLogonToken(void* token);
 
 // The login window (window 5): a successful logon replaces an earlier one in
-// state (reverted and closed first) and sets state.flag. Returns 0.
+// state (whose token is closed once the new one is in force) and sets
+// state.flag; a failed one leaves the earlier logon as it was. Returns 0.
 int RunSetupLogin(LogonState& state, const LoginTexts& texts);
 
-// Seams for tests: replace the administrator test and the logon call
-// (nullptr restores the real ones).
+// Seams for tests: replace the administrator test, the logon call and the
+// impersonation (nullptr restores the real ones).
 struct LogonSeams {
     int (*isAdministrator)() = nullptr;
     void* (*logon)(const std::string& user, const std::string& domain, const std::string& password) = nullptr;
+    int (*impersonate)(void* token) = nullptr;  // 1 when the thread now impersonates the token's user
 };
 void SetLogonSeams(const LogonSeams& seams);

@@ -25,9 +25,10 @@ void* RealLogon(const std::string& user, const std::string& domain, const std::s
     if (!LogonUserA(user.c_str(), domain.c_str(), password.c_str(), LOGON32_LOGON_INTERACTIVE, LOGON32_PROVIDER_DEFAULT,
                     &token))
         return nullptr;
-    ImpersonateLoggedOnUser(token);
     return token;
 }
+
+int RealImpersonate(void* token) { return ImpersonateLoggedOnUser(static_cast<HANDLE>(token)) ? 1 : 0; }
 
 // ---- The login window ------------------------------------------------------
 
@@ -124,13 +125,10 @@ bool TryLogon(LoginWindow& w, LogonState& state, const LoginTexts& texts)
     std::string user = WipedFieldText(w.window, kUserField);
     std::string password = WipedFieldText(w.window, kPasswordField);
     SetDlgItemTextA(w.window, kPasswordField, "");
-    // The earlier logon ends before the next one begins.
-    if (state.token) {
-        EndLogon(state.token);
-        state.token = nullptr;
-    }
+    // The earlier logon stays in force until the new one has taken over.
     void* token = LogonAsUser(user, ".", password);
     if (token) {
+        ReleaseLogonToken(state.token);
         state.token = token;
         state.flag = 1;
         return true;
@@ -159,7 +157,18 @@ void* LogonAsUser(const std::string& user, const std::string& domain, std::strin
     std::string where = domain.empty() ? "." : domain;
     void* token = Seams().logon ? Seams().logon(user, where, password) : RealLogon(user, where, password);
     Wipe(password);
+    if (!token) return nullptr;
+    // Without the impersonation the logon is no use: the thread stays as it was.
+    if (!(Seams().impersonate ? Seams().impersonate(token) : RealImpersonate(token))) {
+        CloseHandle(static_cast<HANDLE>(token));
+        return nullptr;
+    }
     return token;
+}
+
+void ReleaseLogonToken(void* token)
+{
+    if (token) CloseHandle(static_cast<HANDLE>(token));
 }
 
 void EndLogon(void* token)

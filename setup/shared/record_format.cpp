@@ -1,5 +1,7 @@
 #include "record_format.h"
 
+#include <map>
+
 #include "pref.h"
 
 namespace {
@@ -20,25 +22,38 @@ void ReadGroupValues(const char* group, std::vector<std::string>& into)
     while (PrefNextKey()) into.push_back(PrefKeyValue());
 }
 
-// The done-records Task1 ... Task<number>. The walk stops early once every
-// key line of the group has been found, so a large Number costs only as many
-// look-ups as the record has task keys.
+// The number n of a key named "Task" + n in decimal (letters in any case),
+// 0 for any other name.
+long TaskKeyNumber(const std::string& name)
+{
+    static const char kTask[] = "task";
+    if (name.size() < 5 || name.size() > 14 || name[4] < '1' || name[4] > '9') return 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        if ((name[i] | 0x20) != kTask[i]) return 0;
+    long long n = 0;
+    for (std::size_t i = 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n <= 0x7FFFFFFF ? static_cast<long>(n) : 0;
+}
+
+// The done-records Task1 ... Task<number>, in the order of their numbers;
+// of keys named alike the first counts. Only the keys that the group holds
+// are looked at, so a huge Number costs nothing.
 void ReadTasks(UninstallRecord& record)
 {
     if (!PrefSelectGroup(kRecordUserTask)) return;
     record.taskNumber = PrefReadLong(kRecordTaskNumber, record.taskNumber);
-    long keyLines = 0;
+    std::map<long, std::string> found;
     if (PrefFirstKey()) {
-        while (PrefNextKey()) ++keyLines;
+        while (PrefNextKey()) {
+            const long n = TaskKeyNumber(PrefKeyName());
+            if (n > 0 && n <= record.taskNumber && found.find(n) == found.end()) found[n] = PrefKeyValue();
+        }
     }
-    if (PrefReadString(kRecordTaskNumber, kMissing) != kMissing) --keyLines;
-    long found = 0;
-    for (long long i = 1; i <= record.taskNumber && found < keyLines; ++i) {
-        std::string v = PrefReadString(RecordTaskKey(static_cast<long>(i)), kMissing);
-        if (v == kMissing) continue;
-        ++found;
-        if (!v.empty()) record.tasks.push_back(v);
-    }
+    for (const auto& task : found)
+        if (!task.second.empty()) record.tasks.push_back(task.second);
 }
 
 }  // namespace

@@ -121,9 +121,14 @@ struct SetupIo {
     int (*regRemoveKey)(void* context, uint32_t root, const std::string& key) = nullptr;
     // 1 when the key exists and holds neither values nor subkeys.
     int (*regKeyEmpty)(void* context, uint32_t root, const std::string& key) = nullptr;
+    // A path in a form that a batch file holds faithfully: the path itself
+    // when its OEM code-page form reads back unchanged, else the short (8.3)
+    // form of the existing path when that one does; "" when neither does.
+    std::string (*batchPath)(void* context, const std::string& path) = nullptr;
     // Writes a batch file anew (an existing file or link of that name is
     // deleted first, the file created new), its text turned into the OEM
-    // code page; 1 written, 0 not (nothing is left then).
+    // code page; 1 written, 0 not (nothing is left then; also when the OEM
+    // form of the text does not read back as the text itself).
     int (*writeBatch)(void* context, const std::string& path, const std::string& text) = nullptr;
     // Starts a batch file hidden with the given working folder, not waiting.
     int (*startBatch)(void* context, const std::string& path, const std::string& folder) = nullptr;

@@ -99,13 +99,38 @@ int RegKeyEmptyIo(void*, uint32_t root, const std::string& key)
     RegCloseKey(h);
     return r == ERROR_SUCCESS && subkeys == 0 && values == 0 ? 1 : 0;
 }
+// The text in the OEM code page, in which cmd reads a batch file (into oem
+// when given); false when that form does not read back as the text: the
+// conversion put look-alikes in (a curly quote as '"', a per-mille sign as
+// '%', '?' for what the code page lacks), and cmd would act on what the
+// look-alikes say.
+bool FaithfulOem(const std::string& text, std::string* oem)
+{
+    if (text.empty() || text.size() > 0x10000 || text.find('\0') != std::string::npos) return false;
+    std::string o(text.size() + 1, '\0'), back(text.size() + 1, '\0');
+    const DWORD n = static_cast<DWORD>(text.size());
+    if (!CharToOemBuffA(text.c_str(), &o[0], n) || !OemToCharBuffA(o.c_str(), &back[0], n)) return false;
+    o.resize(text.size());
+    back.resize(text.size());
+    if (back != text) return false;
+    if (oem) *oem = o;
+    return true;
+}
+std::string BatchPathIo(void*, const std::string& path)
+{
+    if (FaithfulOem(path, nullptr)) return path;
+    char shortPath[MAX_PATH + 1] = {};
+    const DWORD n = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return std::string();
+    const std::string s(shortPath, n);
+    return FaithfulOem(s, nullptr) ? s : std::string();
+}
 int WriteBatchIo(void*, const std::string& path, const std::string& text)
 {
     // The text in the code page that cmd reads; never written through an
     // existing file or link of that name.
-    std::string oem(text.size() + 1, '\0');
-    if (!CharToOemBuffA(text.c_str(), &oem[0], static_cast<DWORD>(text.size()))) return 0;
-    oem.resize(text.size());
+    std::string oem;
+    if (!FaithfulOem(text, &oem)) return 0;
     DeleteFileA(path.c_str());
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return 0;
@@ -161,6 +186,7 @@ SetupIo MakeRealSetupIo()
     io.regRemoveValue = RegRemoveValueIo;
     io.regRemoveKey = RegRemoveKeyIo;
     io.regKeyEmpty = RegKeyEmptyIo;
+    io.batchPath = BatchPathIo;
     io.writeBatch = WriteBatchIo;
     io.startBatch = StartBatchIo;
     // showStatus belongs to the program's window: filled by the program.

@@ -202,6 +202,41 @@ TEST_F(PrefTest, EnumeratesTheKeysOfAGroup)
     EXPECT_EQ(PrefNextKey(), 0);
 }
 
+// What is written never adds a line of its own: a value keeps its first line,
+// a key or a group that could not stand in one line is not written at all.
+TEST_F(PrefTest, WritesNeitherLinesNorKeysOutOfValues)
+{
+    struct Case {
+        const char* group;
+        std::string key, value;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"A", "K", "v\r\n[B]\r\nX = 1", "[A]\r\nK = v\r\n"},
+        {"A", "K", "v\nX = 1", "[A]\r\nK = v\r\n"},
+        {"A", "K", std::string("v\0X = 1", 7), "[A]\r\nK = v\r\n"},
+        {"A", "K", "\r\nX = 1", "[A]\r\nK = \r\n"},
+        {"A", "K\r\nX", "1", "[A]\r\n"},
+        {"A", "K = X", "1", "[A]\r\n"},
+        {"A", "[B]", "1", "[A]\r\n"},
+        {"A", "; c", "1", "[A]\r\n"},
+        {"A", "", "1", "[A]\r\n"},
+        {"B]\r\nX = 1\r\n[C", "K", "1", "[A]\r\n"},
+    };
+    for (const auto& c : cases) {
+        OpenWith("[A]\r\n");
+        PrefSelectGroup(c.group);
+        PrefWriteString(c.key, c.value);
+        EXPECT_EQ(Closed(), c.after) << c.key << "=" << c.value;
+    }
+    OpenWith("[A]\r\n  Task7  = x\r\n");
+    PrefSelectGroup("A");
+    PrefFirstKey();
+    EXPECT_EQ(PrefKeyName(), "");
+    ASSERT_EQ(PrefNextKey(), 1);
+    EXPECT_EQ(PrefKeyName(), "Task7");
+}
+
 TEST_F(PrefTest, ReadsNumbersLikeStrtol)
 {
     OpenWith("a = 12abc\r\nb = -7\r\nc = +3\r\nd = x1\r\ne =\r\nf = 99999999999\r\ng = -99999999999\r\n");

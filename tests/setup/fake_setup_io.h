@@ -31,9 +31,10 @@ struct FakeSetupIo {
     std::string currentFolder = "C:\\Cur\\";  // what fullPath puts before a relative path
     int extractResult = 1;                    // of extractProgramFiles
     int versionTest = 1;
-    std::set<std::string> nonEmptyFolders;       // folders IsDirectoryEmpty finds content in
-    std::set<std::string> protectedFolders;      // besides drive roots ("C:\\")
-    std::map<std::string, std::string> batches;  // written batch files by path
+    std::set<std::string> nonEmptyFolders;          // folders IsDirectoryEmpty finds content in
+    std::set<std::string> protectedFolders;         // besides drive roots ("C:\\")
+    std::map<std::string, std::string> batches;     // written batch files by path
+    std::map<std::string, std::string> batchForms;  // paths a batch cannot hold as they are -> their batch form
     int batchWritable = 1;
 
     SetupIo Io()
@@ -178,6 +179,10 @@ struct FakeSetupIo {
                                     const ExtractProgress*) {
             Self(c)->calls.push_back("extract " + target + " skip " + skipList);
             return Self(c)->extractResult;
+        };
+        io.batchPath = [](void* c, const std::string& p) {
+            auto it = Self(c)->batchForms.find(p);
+            return it == Self(c)->batchForms.end() ? p : it->second;
         };
         io.writeBatch = [](void* c, const std::string& p, const std::string& text) {
             auto* f = Self(c);

@@ -139,6 +139,13 @@ TEST(InstallerFlow, SetupFolderThatCannotBeMade)
         EXPECT_EQ(r.Go({"mkdir", "login", "box"}),
                   (std::vector<std::string>{"mkdir " + r.S, "login", "mkdir " + r.S, box}));
     }
+    for (bool noTemp : {false, true}) {  // no GUID (or no temporary folder): no setup folder, the box, the end
+        InstallerRun r("");
+        r.hooks.newGuid = "";
+        if (noTemp) r.hooks.tempFolder = "";
+        EXPECT_EQ(r.Go({"mkdir", "login", "box", "rmdir", "start", "running?"}), std::vector<std::string>{box});
+        EXPECT_EQ(r.state.setupFolder, "");
+    }
     {  // the second try works
         InstallerRun r("");
         r.fake.createFolderResults = 2;

@@ -313,8 +313,9 @@ class QuietInstallTest(unittest.TestCase):
         shutil.rmtree(linux_path(programs_menu() + "Grp"), ignore_errors=True)
         self.remove_traces()
 
-    def test_empty_or_backslash_start_menu_folder_is_the_default(self):
-        for switch in ("/S=\\", "/S="):
+    def test_empty_backslash_or_escaping_start_menu_folder_is_the_default(self):
+        # A folder that would lead out of the Programs menu gives the default as well.
+        for switch in ("/S=\\", "/S=", "/S=" + "..\\" * 8 + "qi\\Evil", "/S=C:\\qi\\Evil", "/S=Grp\\..\\..\\Evil"):
             clean("C:\\qi")
             self.remove_traces()
             menu = programs_menu() + "Tool\\"
@@ -325,6 +326,8 @@ class QuietInstallTest(unittest.TestCase):
             Package("menu", sections, [Entry("Tool.exe", b"x")]).run("/Q", switch)
             self.assertTrue(os.path.exists(linux_path(menu + "T.lnk")), switch)
             self.assertFalse(os.path.exists(linux_path(programs_menu() + "T.lnk")), switch)
+            self.assertFalse(os.path.exists(linux_path("C:\\qi\\Evil")), switch)
+            self.assertFalse(os.path.exists(linux_path(programs_menu() + "..\\Evil")), switch)
             shutil.rmtree(linux_path(menu), ignore_errors=True)
             self.remove_traces()
 
@@ -377,7 +380,12 @@ class QuietInstallTest(unittest.TestCase):
         self.assertEqual(after, bin_bytes("recorder"))
 
     def test_refused_install_folders(self):
-        for folder in ("C:\\", "C:\\windows", "C:\\Program Files", "\\\\server\\share"):
+        user = "C:\\users\\%s" % user_folder()
+        # The system's own folders, also in their short form, and anything below the Windows folder.
+        for folder in ("C:\\", "C:\\windows", "C:\\Program Files", "\\\\server\\share", "C:\\PROG~FBU", "C:\\PROG~5P2",
+                       "C:\\Program Files (x86)", "C:\\ProgramData", "C:\\users", user, "C:\\users\\Public",
+                       user + "\\AppData", user + "\\AppData\\Local", user + "\\AppData\\Roaming",
+                       "C:\\windows\\system32\\drivers", "C:\\windows\\temp\\"):
             clean("C:\\qi")
             self.remove_traces()
             sections = [("Settings", [("ProgExe", "Tool.exe"), ("DefaultDir", "C:\\qi\\x")]),
@@ -395,6 +403,8 @@ class QuietInstallTest(unittest.TestCase):
             self.assertFalse(os.path.exists(linux_path("C:\\qi\\x\\refused-marker.txt")))
             if folder.startswith("C:"):
                 self.assertFalse(os.path.exists(os.path.join(linux_path(folder), "refused-marker.txt")), folder)
+            for short_named in ("C:\\Program Files", "C:\\Program Files (x86)"):
+                self.assertFalse(os.path.exists(linux_path(short_named + "\\refused-marker.txt")), folder)
             self.assertIsNone(reg_values("HKCU\\Software\\ParlinE2E"), folder)
             self.assertIsNone(reg_values(UNINSTALL_KEY + GUID), folder)
             self.assertFalse(os.path.exists(linux_path(desktop() + "Refused.lnk")))

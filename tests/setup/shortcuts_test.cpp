@@ -126,6 +126,33 @@ TEST(StartMenu, DefaultFolderNames)
     EXPECT_EQ(StartMenuFolder(s, "", "G"), "");
 }
 
+// /S= and the wizard's field: the folder stays below the Programs menu.
+TEST(StartMenu, FolderTextNeverLeavesTheMenu)
+{
+    InstallState s;
+    s.progExe = "Prog.exe";
+    const struct {
+        const char* folder;
+        const char* result;
+    } cases[] = {
+        {"A\\B", "C:\\P\\A\\B\\"},
+        {"\\A\\.\\\\B\\", "C:\\P\\A\\B\\"},
+        {"A/B", "C:\\P\\A\\B\\"},
+        {"..\\..\\Startup", "C:\\P\\Prog\\"},
+        {"A\\..\\..\\x", "C:\\P\\Prog\\"},
+        {"..", "C:\\P\\Prog\\"},
+        {"C:\\Windows\\Evil", "C:\\P\\Prog\\"},
+        {"D:Evil", "C:\\P\\Prog\\"},
+        {"\\\\server\\share", "C:\\P\\server\\share\\"},
+        {"A\r\n[Dirs]", "C:\\P\\Prog\\"},
+        {"A*", "C:\\P\\Prog\\"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StartMenuFolder(s, "C:\\P\\", c.folder), c.result) << c.folder;
+    s.progExe = "";
+    s.settings.progLink = "..\\..\\Startup";  // a package's name is held to the same rule
+    EXPECT_EQ(StartMenuFolder(s, "C:\\P\\", ""), "");
+}
+
 TEST(UninstallEntry, ValuesInOrderUnderTheGuidOrTheLinkName)
 {
     for (const std::string guid : {"{G-1}", ""}) {

@@ -179,6 +179,8 @@ TEST_F(UninstallRecordTest, ReaderTaskList)
         {"Task1 = a\r\n", 0, {}},
         // A huge count ends with the last task key there is.
         {"Number = 2000000000\r\nTask1 = a\r\nTask7 = g\r\n", 2000000000, {"a", "g"}},
+        // Keys that are no task keys do not keep the walk going to Number.
+        {"Number = 2147483647\r\nOther = x\r\nTask02 = y\r\nTASK9 = i\r\nTask2 = b\r\n", 2147483647, {"b", "i"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.userTask);
@@ -188,6 +190,32 @@ TEST_F(UninstallRecordTest, ReaderTaskList)
         EXPECT_EQ(r.taskNumber, c.number);
         EXPECT_EQ(r.tasks, c.tasks);
     }
+}
+
+// Line breaks in what the install wrote (/S=, /P=, the wizard's fields, the
+// language file) add no line, group or key: each value keeps its first line.
+TEST_F(UninstallRecordTest, LineBreaksInValuesAddNothing)
+{
+    state.startMenuDir = "C:\\Menu\\A\r\n[Dirs]\r\nd = ..\\..\\";
+    state.settings.progLink = "Tool\nGUID = {EVIL}";
+    state.desktopLink = std::string("C:\\Desk\\x.lnk\0Script = 1", 24);
+    state.texts.slot[70] = "Titel\r[Settings]\rNoDelAll = 1";
+    state.doneTasks = {"0|C:\\a.lnk\r\nTask2 = 5|C:\\Windows\\win.ini", "1|C:\\b.lnk"};
+    const std::string text = Written();
+    for (const char* foreign : {"[Dirs]", "{EVIL}", "Script", "NoDelAll", "win.ini"})
+        EXPECT_EQ(text.find(foreign), std::string::npos) << foreign;
+
+    UninstallRecord r;
+    ASSERT_EQ(ReadUninstallRecord(path, r), 1);
+    EXPECT_EQ(r.startMenu, "C:\\Menu\\A");
+    EXPECT_EQ(r.progLink, "Tool");
+    EXPECT_EQ(r.guid, "{0A1B}");
+    EXPECT_EQ(r.desktopIcon, "C:\\Desk\\x.lnk");
+    EXPECT_EQ(r.language[0], "Titel");
+    EXPECT_EQ(r.script, 0);
+    EXPECT_EQ(r.noDelAll, 0);
+    EXPECT_EQ(r.tasks, (std::vector<std::string>{"0|C:\\a.lnk", "1|C:\\b.lnk"}));
+    EXPECT_TRUE(r.dirs.empty());
 }
 
 TEST_F(UninstallRecordTest, ReaderKeepsDefaultsOfMissingKeys)

@@ -75,14 +75,27 @@ TEST(RemovalSteps, StartMenuFolderMustBeAFullPathOfItsOwn)
         {"C:\\Menu\\Programs\\Tool\\..\\", false},  // the same, in disguise
         {"C:\\Menu\\Programs\\Full\\", false},      // not empty
         {"C:\\", false},
+        // Only below a Programs menu (the user's or all users'): empty system
+        // folders and other folders stay.
+        {"C:\\All\\Programs\\Tool\\Sub\\", true},
+        {"C:\\All\\Programs\\", false},
+        {"c:\\menu\\programs\\", false},
+        {"C:\\windows\\temp\\", false},
+        {"C:\\users\\Public\\Desktop\\", false},
+        {"C:\\Menu\\Favorites\\", false},
+        {"C:\\Menu\\ProgramsX\\", false},
+        {"C:\\Menu\\Programs\\Windows\\", false},  // a protected folder below a menu
     };
     for (const auto& c : cases) {
         UninstallFixture f;
-        f.fake.protectedFolders.insert("C:\\Menu\\Programs\\");
+        f.fake.specialFolders[2] = "C:\\Menu\\Programs\\";
+        f.fake.specialFolders[23] = "C:\\All\\Programs\\";
+        f.fake.protectedFolders.insert("C:\\Menu\\Programs\\Windows\\");
         f.fake.nonEmptyFolders.insert("C:\\Menu\\Programs\\Full\\");
         f.state.record.startMenu = c.folder;
         UninstallRun(f.state, f.io);
-        const Lines rmdir = f.fake.Only({"rmdir C:\\Menu", "rmdir C:\\ "});
+        const Lines rmdir = f.fake.Only(
+            {"rmdir C:\\Menu", "rmdir C:\\ ", "rmdir C:\\All", "rmdir c:", "rmdir C:\\windows", "rmdir C:\\users"});
         EXPECT_EQ(rmdir.size(), c.removed ? 1u : 0u) << c.folder;
     }
 }

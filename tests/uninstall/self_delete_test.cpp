@@ -64,6 +64,32 @@ TEST(SelfDelete, BatchTextForAwkwardFolders)
     }
 }
 
+// A path that the OEM code page cannot hold as it is (curly quotes become '"',
+// a per-mille sign '%') goes into the batch in its short form; without one,
+// no batch is written and the folder stays.
+TEST(SelfDelete, PathsInTheFormTheBatchHolds)
+{
+    const std::string folder =
+        "C:\\rt\\a\x93 & md PWNED & \x94"
+        "b\\";
+    {
+        UninstallFixture f(folder + "Uninstall.exe");
+        f.fake.batchForms[folder + "Uninstall.exe"] = "C:\\rt\\A&MDPW~1\\UNINST~1.EXE";
+        f.fake.batchForms[folder] = "C:\\rt\\A&MDPW~1\\";
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.batches["C:\\~~uninst.bat"],
+                  Expected("C:\\rt\\A&MDPW~1\\UNINST~1.EXE", "C:\\rt\\A&MDPW~1", "C:\\~~uninst.bat"));
+    }
+    for (int which = 0; which < 2; ++which) {
+        UninstallFixture f(folder + "Uninstall.exe");
+        f.fake.batchForms[which ? folder : folder + "Uninstall.exe"] = "";
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"batch", "startbatch"}), Lines{}) << which;
+    }
+    EXPECT_EQ(SelfDeleteBatchText("C:\\a\"b\\Uninstall.exe", "C:\\a\"b\\"), "");
+    EXPECT_EQ(SelfDeleteBatchText("C:\\a\r\nmd x\\Uninstall.exe", "C:\\a\r\nmd x\\"), "");
+}
+
 TEST(SelfDelete, NoBatchWhereItCouldDoHarm)
 {
     const std::string longName(250, 'x');

@@ -95,15 +95,23 @@ def reg_present(items):
     return [found.get(i) for i in range(len(items))]
 
 
+def menu():
+    """The test's folder in the user's Programs menu: the start-menu folders
+    that the uninstaller may remove lie below a Programs menu."""
+    users = [u for u in os.listdir(host("C:\\users")) if u != "Public"]
+    assert len(users) == 1, users
+    return "C:\\users\\%s\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\uninst_menu" % users[0]
+
+
 def record(folder, name, tasks, files, dirs, extra_settings=""):
     """The uninstall record as the installer writes it, plus the package's lists."""
     text = ("[Settings]\r\nProgDir = %s\r\nProgExe = Tool.exe\r\nGUID = %s\r\nProgLink = Tool\r\n"
-            "StartMenu = C:\\uninst_menu\\%s\\\r\nDesktopIcon = C:\\uninst_desk\\%s.lnk\r\nLoginAdmin = 0\r\n"
+            "StartMenu = %s\\%s\\\r\nDesktopIcon = C:\\uninst_desk\\%s.lnk\r\nLoginAdmin = 0\r\n"
             "ProgName = %s\r\nVersion = 1.0\r\n%s"
             "[Language]\r\nTitel = Programm entfernen\r\n"
-            "[StartMenu]\r\nProgram = C:\\uninst_menu\\%s\\Tool.lnk\r\nAddExe = \r\nHelp = \r\nHomepage = \r\n"
-            "Uninstall = C:\\uninst_menu\\%s\\Uninstall.lnk\r\n"
-            % (folder, GUID, name, name, name, extra_settings, name, name))
+            "[StartMenu]\r\nProgram = %s\\%s\\Tool.lnk\r\nAddExe = \r\nHelp = \r\nHomepage = \r\n"
+            "Uninstall = %s\\%s\\Uninstall.lnk\r\n"
+            % (folder, GUID, menu(), name, name, name, extra_settings, menu(), name, menu(), name))
     text += "[UserTask]\r\nNumber = %d\r\n" % len(tasks)
     text += "".join("Task%d = %s\r\n" % (i + 1, t) for i, t in enumerate(tasks))
     text += "[Files]\r\n" + "".join("F%d = %s\r\n" % (i, v) for i, v in enumerate(files))
@@ -122,8 +130,8 @@ class Uninstaller(unittest.TestCase):
         wine("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f")
 
     def setUp(self):
-        for d in ("uninst_menu", "uninst_desk", "uninst_shared", "uninst"):
-            shutil.rmtree(host("C:\\" + d), ignore_errors=True)
+        for d in ("C:\\uninst_desk", "C:\\uninst_shared", "C:\\uninst", menu(), "C:\\rt", "C:\\PWNED"):
+            shutil.rmtree(host(d), ignore_errors=True)
         if os.path.exists(host("C:\\~~uninst.bat")):
             os.remove(host("C:\\~~uninst.bat"))
 
@@ -134,8 +142,8 @@ class Uninstaller(unittest.TestCase):
         write(folder + "Tool.exe", "tool")
         write(folder + "help.htm", "<p>help</p>")
         write(folder + "data\\state.txt", "state")
-        write("C:\\uninst_menu\\%s\\Tool.lnk" % name, "link")
-        write("C:\\uninst_menu\\%s\\Uninstall.lnk" % name, "link")
+        write("%s\\%s\\Tool.lnk" % (menu(), name), "link")
+        write("%s\\%s\\Uninstall.lnk" % (menu(), name), "link")
         write("C:\\uninst_desk\\%s.lnk" % name, "link")
         record(folder, name, list(tasks), files if files is not None else ["Tool.exe", "help.htm", "data\\state.txt"],
                dirs if dirs is not None else ["data\\"], extra_settings)
@@ -208,10 +216,10 @@ class Uninstaller(unittest.TestCase):
         self.run_uninstaller(folder, " " + name, [OK, READY], {"PARLIN_REGDLL_LOG": "C:\\uninst_shared\\regdll.log"})
 
         self.wait_gone(folder + "Uninstall.exe", folder, "C:\\~~uninst.bat")
-        for gone in ("C:\\uninst_menu\\Tool A", "C:\\uninst_desk\\Tool A.lnk", "C:\\uninst_desk\\Extra.lnk",
+        for gone in (menu() + "\\Tool A", "C:\\uninst_desk\\Tool A.lnk", "C:\\uninst_desk\\Extra.lnk",
                      "C:\\uninst_shared\\copied.txt"):
             self.assertFalse(exists(gone), gone)
-        for kept in ("C:\\uninst_shared\\other.txt", "C:\\uninst_shared\\cfg.ini", "C:\\uninst_menu"):
+        for kept in ("C:\\uninst_shared\\other.txt", "C:\\uninst_shared\\cfg.ini", menu()):
             self.assertTrue(exists(kept), kept)
         with open(host("C:\\uninst_shared\\cfg.ini"), "rb") as f:
             self.assertEqual(f.read(), b"[Main]\r\nKey=Value\r\n")
@@ -271,10 +279,68 @@ class Uninstaller(unittest.TestCase):
         write(folder + "Uninstall1.exe.code", "1")
         self.run_uninstaller(folder, None, [], {"PARLIN_RECORDER_LOG": "C:\\uninst_shared\\rec.log"})
         self.assertEqual([r["exit"] for r in read_recorder_log(host("C:\\uninst_shared\\rec.log"))], [1])
-        for kept in (folder + "Tool.exe", folder + "uninstall.dat", "C:\\uninst_menu\\Tool D\\Tool.lnk",
+        for kept in (folder + "Tool.exe", folder + "uninstall.dat", menu() + "\\Tool D\\Tool.lnk",
                      "C:\\uninst_desk\\Tool D.lnk"):
             self.assertTrue(exists(kept), kept)
         self.assertEqual(reg_present([("HKLM\\%s\\%s" % (UNINST, GUID), None)]), [True])
+
+    def test_folder_names_the_batch_cannot_hold_run_nothing(self):
+        # Curly quotes, a per-mille sign and a euro sign turn into '"', '%' and
+        # '?' in the OEM code page that cmd reads the batch in.
+        for i, leaf in enumerate(("a\u201c & md PWNED & \u201cb", "p\u2030PATH\u2030q", "e\u20ac x")):
+            folder = "C:\\rt\\b%d\\%s\\" % (i, leaf)
+            name = "Tool I%d" % i
+            self.install(folder, name)
+            self.run_uninstaller(folder, " " + name, [OK, READY])
+            self.wait_gone(folder + "Uninstall.exe", folder, "C:\\~~uninst.bat")
+            for pwned in ("C:\\PWNED", "C:\\rt\\PWNED", "C:\\rt\\b%d\\PWNED" % i):
+                self.assertFalse(exists(pwned), pwned)
+            self.assertNotIn(leaf, os.listdir(host("C:\\rt\\b%d" % i)))
+
+    def test_directory_links_are_removed_as_links(self):
+        # A [Dirs] value naming a directory link in its normal form (closing
+        # backslash), and a link met while walking a listed folder: neither is
+        # entered, their target keeps every file.
+        target = "C:\\uninst_shared\\target"
+        write(target + "\\precious.txt", "keep")
+        write(target + "\\sub\\deep.txt", "keep")
+        for mode, buttons in (("normal", [OK, READY]), ("delete-all", [DELETE_ALL, OK, READY])):
+            folder = "C:\\uninst\\Linked %s\\" % mode
+            name = "Tool L " + mode
+            self.install(folder, name, dirs=["topdirlink\\", "data\\"])
+            os.symlink(host(target), host(folder + "topdirlink"), target_is_directory=True)
+            os.symlink(host(target), host(folder + "data\\inner"), target_is_directory=True)
+            self.run_uninstaller(folder, " " + name, buttons)
+            self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+            for kept in (target + "\\precious.txt", target + "\\sub\\deep.txt"):
+                self.assertTrue(exists(kept), (mode, kept))
+            # Wine cannot remove a link made on the host (RemoveDirectory sees
+            # the target, "not empty"); where the link stays, it is still a link.
+            for link in ("topdirlink", "data\\inner"):
+                self.assertTrue(not exists(folder + link) or os.path.islink(host(folder + link)), (mode, link))
+
+    def test_start_menu_folder_must_lie_below_a_programs_menu(self):
+        # Empty folders named by a record's StartMenu that are not an install's
+        # start-menu folder stay: system folders, folders outside the Programs
+        # menus, a Programs menu itself, anything below the Windows folder.
+        user = "C:\\users\\%s\\" % [u for u in os.listdir(host("C:\\users")) if u != "Public"][0]
+        cases = ["C:\\users\\Public\\Desktop\\", user + "Favorites\\", "C:\\uninst_shared\\menu\\",
+                 "C:\\windows\\uninst_empty\\"]
+        for i, start_menu in enumerate(cases):
+            created = not exists(start_menu)
+            self.mkfolder(start_menu)
+            folder = "C:\\uninst\\Menu %d\\" % i
+            name = "Tool M%d" % i
+            self.install(folder, name)
+            with open(host(folder + "uninstall.dat"), "rb") as f:
+                text = f.read().decode(ENC)
+            write(folder + "uninstall.dat",
+                  text.replace("StartMenu = %s\\%s\\" % (menu(), name), "StartMenu = " + start_menu))
+            self.run_uninstaller(folder, " " + name, [OK, READY])
+            self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+            self.assertTrue(exists(start_menu), start_menu)
+            if created and start_menu.startswith("C:\\windows"):
+                os.rmdir(host(start_menu))
 
     def test_missing_record_box(self):
         folder = "C:\\uninst\\Empty\\"

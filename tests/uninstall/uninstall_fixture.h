@@ -22,6 +22,7 @@ struct UninstallFixture {
         BuildUninstallTexts(state);
         fake.files.insert(state.folder + "prog.exe");
         fake.specialFolders[-2] = "C:\\windows\\system32\\";
+        fake.specialFolders[2] = "C:\\Menu\\";  // the user's Programs menu
     }
 
     // The uninstall entry as the installer wrote it for this folder.

@@ -38,6 +38,24 @@ void* FakeLogonCall(const std::string& user, const std::string& domain, const st
     return Fake().lastToken;
 }
 int NoAdministrator() { return 0; }
+int g_impersonations = 0;
+int g_impersonationFailures = 0;
+int FakeImpersonate(void*)
+{
+    ++g_impersonations;
+    if (g_impersonationFailures == 0) return 1;
+    --g_impersonationFailures;
+    return 0;
+}
+LogonSeams FakeSeams()
+{
+    g_impersonations = g_impersonationFailures = 0;
+    LogonSeams seams;
+    seams.isAdministrator = NoAdministrator;
+    seams.logon = FakeLogonCall;
+    seams.impersonate = FakeImpersonate;
+    return seams;
+}
 
 LoginTexts Texts()
 {
@@ -62,10 +80,7 @@ protected:
     void SetUp() override
     {
         Fake() = FakeLogon();
-        LogonSeams seams;
-        seams.isAdministrator = NoAdministrator;
-        seams.logon = FakeLogonCall;
-        SetLogonSeams(seams);
+        SetLogonSeams(FakeSeams());
     }
     void TearDown() override
     {
@@ -160,11 +175,50 @@ TEST_F(LoginWindowTest, LaterLogonEndsTheEarlierOne)
     EndLogon(state.token);
 }
 
+// A second logon that fails, in the logon itself or in the impersonation,
+// leaves the earlier logon in force: its token stays open and stays the state's.
+TEST_F(LoginWindowTest, FailedLaterLogonKeepsTheEarlierOne)
+{
+    for (int failingImpersonation = 0; failingImpersonation <= 1; ++failingImpersonation) {
+        SCOPED_TRACE(failingImpersonation ? "impersonation fails" : "logon fails");
+        Fake() = FakeLogon();
+        SetLogonSeams(FakeSeams());
+        if (failingImpersonation)
+            g_impersonationFailures = 1;
+        else
+            Fake().failuresLeft = 1;
+        LogonState state;
+        HANDLE earlier = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        state.token = earlier;
+        state.flag = 1;
+        std::string seenText;
+        Run(state, [&](HWND w) {
+            DrvSetText(DrvFindControl(w, 60), "root");
+            DrvSetText(DrvFindControl(w, 62), "wrong");
+            DrvClick(DrvFindControl(w, 63));
+            HWND box = DrvWaitMessageBox("Error - Login", 10000, &seenText);
+            if (!box) return false;
+            DrvPressButton(box, IDOK);
+            DrvWaitGone(box, 5000);
+            DrvClose(w);
+            return DrvWaitGone(w, 10000);
+        });
+        EXPECT_EQ(seenText, "Login failed.");
+        EXPECT_TRUE(HandleIsOpen(earlier));
+        EXPECT_EQ(state.token, static_cast<void*>(earlier));
+        EXPECT_EQ(state.flag, 1);
+        if (failingImpersonation) {
+            EXPECT_FALSE(HandleIsOpen(Fake().lastToken));  // the unused token is closed
+        }
+        EndLogon(state.token);
+    }
+}
+
 TEST(Logon, PasswordIsWipedAndDomainDefaults)
 {
     Fake() = FakeLogon();
-    LogonSeams seams;
-    seams.logon = FakeLogonCall;
+    LogonSeams seams = FakeSeams();
+    seams.isAdministrator = nullptr;
     SetLogonSeams(seams);
     std::string password = "hunter2";
     void* token = LogonAsUser("u", "", password);

@@ -180,4 +180,46 @@ TEST(Folders, ProtectedFolders)
     EXPECT_EQ(IsProtectedFolder(SpecialFolder(kFolderProgramFiles) + "My Tool\\"), 0);
 }
 
+// The system's own folders by their real paths in this prefix, also in their
+// short form; what lies below them (not below the Windows folder) stays allowed.
+TEST(Folders, ProtectedFoldersInLongAndShortForm)
+{
+    const std::string profile = SpecialFolder(0x28 /* CSIDL_PROFILE */);
+    ASSERT_FALSE(profile.empty());
+    const std::string refused[] = {
+        "C:\\Program Files (x86)",
+        "C:\\ProgramData\\",
+        "C:\\users\\",
+        profile,
+        "C:\\users\\Public",
+        profile + "AppData",
+        profile + "AppData\\Local\\",
+        profile + "AppData\\Roaming",
+        profile + "Favorites",
+        "C:\\users\\Public\\Desktop",
+        "C:\\windows\\system32\\drivers",
+        "C:\\windows\\temp\\",
+        "C:\\windows\\syswow64",
+        "C:\\Windows\\Not There\\Below",
+        SpecialFolder(kFolderCommonPrograms),
+    };
+    for (const std::string& f : refused) {
+        EXPECT_EQ(IsProtectedFolder(f), 1) << f;
+        char shortForm[MAX_PATH + 1] = {};
+        DWORD n = GetShortPathNameA(f.c_str(), shortForm, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) {
+            EXPECT_EQ(IsProtectedFolder(shortForm), 1) << shortForm;
+        }
+    }
+    char shortProgramFiles[MAX_PATH + 1] = {};
+    ASSERT_GT(GetShortPathNameA(SpecialFolder(kFolderProgramFiles).c_str(), shortProgramFiles, MAX_PATH), 0u);
+    EXPECT_NE(std::string(shortProgramFiles), SpecialFolder(kFolderProgramFiles));
+    EXPECT_EQ(IsProtectedFolder(shortProgramFiles), 1) << shortProgramFiles;
+    EXPECT_EQ(IsProtectedFolder(std::string(shortProgramFiles) + "New Tool\\"), 0);
+    for (const std::string& f : {SpecialFolder(26) + "Korvane Parlin\\", SpecialFolder(26) + "Tool\\",
+                                 SpecialFolder(kFolderProgramFiles) + "Tool\\", profile + "Tools\\",
+                                 std::string("C:\\users\\Public\\Tool\\"), std::string("C:\\Windows Tools\\")})
+        EXPECT_EQ(IsProtectedFolder(f), 0) << f;
+}
+
 }  // namespace

@@ -76,10 +76,13 @@ bool Search(void* c, const std::string& searchPath, std::vector<FolderEntry>* en
     }
     return found;
 }
+// As Wine answers: asked with a closing "\", a link reports its target, a
+// plain folder.
 bool IsLink(void* c, const std::string& p)
 {
     auto* fs = static_cast<FakeFs*>(c);
-    auto it = fs->nodes.find(FakeFs::Trim(p));
+    if (!p.empty() && p.back() == '\\') return false;
+    auto it = fs->nodes.find(p);
     return it != fs->nodes.end() && it->second.link;
 }
 bool DeleteFileFake(void* c, const std::string& p)
@@ -177,9 +180,16 @@ TEST_F(RemoveFolderRules, RefusedAndMissingFolders)
 
 TEST_F(RemoveFolderRules, ALinkGivenAsTheFolderIsRemovedItself)
 {
-    EXPECT_EQ(RemoveFolderWith(ops, "C:\\App\\junction\\", "*.*", 1, 1), 1);
-    EXPECT_FALSE(fs.Has("C:\\App\\junction"));
-    EXPECT_TRUE(fs.Has("C:\\Target\\precious.txt"));
+    for (const char* link : {"C:\\App\\junction\\", "C:\\App\\junction\\\\", "C:\\App\\junction/"}) {
+        SCOPED_TRACE(link);
+        SetUp();
+        fs.searched.clear();
+        EXPECT_EQ(IsDirectoryEmptyWith(ops, link), 1);
+        EXPECT_EQ(RemoveFolderWith(ops, link, "*.*", 1, 1), 1);
+        EXPECT_FALSE(fs.Has("C:\\App\\junction"));
+        EXPECT_TRUE(fs.Has("C:\\Target\\precious.txt"));
+        EXPECT_TRUE(fs.searched.empty());  // never entered
+    }
     EXPECT_EQ(IsDirectoryEmptyWith(ops, "C:\\App\\file.lnk"), 1);
 }
 

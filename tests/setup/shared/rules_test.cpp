@@ -241,6 +241,17 @@ TEST(Folders, RootsAndProtectedFolders)
         EXPECT_EQ(IsRootFolder(c.path), c.root) << c.path;
         EXPECT_EQ(IsProtectedFolderIn(c.path, special), c.protectedFolder) << c.path;
     }
+    // A protected tree: the folder and everything below it.
+    const std::vector<std::string> trees = {"C:\\Windows\\"};
+    for (const char* below : {"C:\\windows", "c:\\WINDOWS\\", "C:\\Windows\\System32\\drivers\\", "C:/Windows/Temp"})
+        EXPECT_TRUE(IsProtectedFolderIn(below, {}, trees)) << below;
+    for (const char* beside : {"C:\\Windows Tools\\", "C:\\WindowsX", "D:\\Windows\\x"})
+        EXPECT_FALSE(IsProtectedFolderIn(beside, {}, trees)) << beside;
+    EXPECT_TRUE(IsBelowFolder("C:\\Menu\\Programs\\Tool\\", "c:\\menu\\programs"));
+    EXPECT_FALSE(IsBelowFolder("C:\\Menu\\Programs\\", "C:\\Menu\\Programs\\"));
+    EXPECT_FALSE(IsBelowFolder("C:\\Menu\\Programs\\\\", "C:\\Menu\\Programs"));
+    EXPECT_FALSE(IsBelowFolder("C:\\Menu\\ProgramsX\\", "C:\\Menu\\Programs"));
+    EXPECT_FALSE(IsBelowFolder("C:\\x\\", ""));
 }
 
 TEST(Folders, OrvelleOpenCommand)
