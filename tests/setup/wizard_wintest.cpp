@@ -111,6 +111,23 @@ std::vector<DWORD> ProcessesNamed(const char* name)
 
 bool Running(const char* name) { return !ProcessesNamed(name).empty(); }
 
+// Whether a running recorder called name has written its log (next to its
+// program file): it is past its start then. (Wine ends a program whose
+// starter ends while it is still starting.)
+bool RecorderUnderway(const char* name)
+{
+    for (DWORD id : ProcessesNamed(name)) {
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!h) continue;
+        char path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameA(h, 0, path, &size) != 0;
+        CloseHandle(h);
+        if (named && Exists(std::string(path) + ".log")) return true;
+    }
+    return false;
+}
+
 void EndProcesses(const char* name)
 {
     for (DWORD id : ProcessesNamed(name)) {
@@ -511,7 +528,7 @@ TEST(WizardWindow, WhileAKStopsOnClosingOnlyWithStartAK)
         {
             SetupRun r(c.fixture, c.guid, c.title);
             ASSERT_NE(r.window, nullptr);
-            ASSERT_TRUE(WaitUntil([] { return Running("WhileAK.exe"); }));
+            ASSERT_TRUE(WaitUntil([] { return RecorderUnderway("WhileAK.exe"); }));
             if (c.install) {
                 ASSERT_TRUE(r.ClickAndSee(6, 16));
                 ASSERT_TRUE(r.ClickAndSee(6, 31));
@@ -562,11 +579,11 @@ TEST(WizardWindow, ClickDuringTheInstallDroppedClickOnFinishKept)
     Sleep(500);
     EXPECT_FALSE(r.Visible(9));
     EndProcesses("slow.exe");
-    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9) || r.Ended(0); }));
     Sleep(1000);  // what was still queued has been handled by now
-    EXPECT_FALSE(r.Ended(0));
+    EXPECT_FALSE(r.Ended(0)) << "the click made during the install acted on Finish";
     EXPECT_FALSE(r.Started());
-    EXPECT_TRUE(r.Visible(9));
+    ASSERT_TRUE(r.Visible(9));
     EXPECT_TRUE(r.Checked(36));
     DrvMouseClick(finish);
     EXPECT_TRUE(r.Ended());
