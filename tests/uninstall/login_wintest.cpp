@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../setup/fake_setup_io.h"
+#include "../setup/shared/fake_logon.h"
 #include "../setup/shared/shared_wintest_support.h"
 #include "logon.h"
 #include "uninstall_window.h"
@@ -17,27 +17,6 @@
 #include "windriver.h"
 
 namespace {
-
-struct FakeLogon {
-    std::vector<std::string> calls;  // user|domain|password
-    int failuresLeft = 0;
-    HANDLE lastToken = nullptr;
-};
-FakeLogon& Fake()
-{
-    static FakeLogon f;
-    return f;
-}
-void* FakeLogonCall(const std::string& user, const std::string& domain, const std::string& password)
-{
-    Fake().calls.push_back(user + "|" + domain + "|" + password);
-    if (Fake().failuresLeft > 0) {
-        --Fake().failuresLeft;
-        return nullptr;
-    }
-    Fake().lastToken = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // a real handle that EndLogon may close
-    return Fake().lastToken;
-}
 
 constexpr const char* kTitle = "Anmelden als Verwalter";  // text 14
 
@@ -60,33 +39,20 @@ protected:
     }
     void TearDown() override
     {
-        if (driver.joinable()) driver.join();
         SetLogonSeams(LogonSeams());
         UninstallState& s = UninstallProgramState();
         if (s.logonToken) EndLogon(s.logonToken);
         s.logonToken = nullptr;
         UninstallProgramIo() = SetupIo();
     }
-    // Runs the window on this thread while script drives it; whatever goes
-    // wrong, the driver closes the window so the loop ends.
     template <typename Script>
     void Run(Script script)
     {
-        driver = std::thread([this, script] {
-            HWND w = DrvFindWindow((std::string(" ") + kTitle).c_str(), 10000);
-            if (!w) {
-                failure = "login window not found";
-                return;
-            }
-            if (!script(w)) DrvClose(w);
-        });
-        EXPECT_EQ(RunUninstallLogin(), 0);
-        driver.join();
-        EXPECT_EQ(failure, "");
+        EXPECT_EQ(DriveLoginWindow(
+                      std::string(" ") + kTitle, [] { EXPECT_EQ(RunUninstallLogin(), 0); }, script),
+                  "");
     }
     FakeSetupIo fake;
-    std::thread driver;
-    std::string failure;
 };
 
 TEST_F(UninstallLoginTest, ControlsFailureBoxThenSuccess)
