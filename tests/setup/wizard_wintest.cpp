@@ -112,8 +112,8 @@ std::vector<DWORD> ProcessesNamed(const char* name)
 bool Running(const char* name) { return !ProcessesNamed(name).empty(); }
 
 // Whether a running recorder called name has written its log (next to its
-// program file): it is past its start then. (Wine ends a program whose
-// starter ends while it is still starting.)
+// program file): it is past its start then. (Under Wine a program whose
+// starter ends while it is still starting may end with it.)
 bool RecorderUnderway(const char* name)
 {
     for (DWORD id : ProcessesNamed(name)) {
