@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kFolderDesktop = 0;  // the shell's code of the user's desktop
+
 void Append(const InstallPageUi& ui, const std::string& line) { ui.appendLog(ui.context, line); }
 void Drain(const InstallPageUi& ui) { ui.drain(ui.context); }
 
@@ -91,10 +93,13 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     }
 
     const int desktop = ui.checked(c, kCtlDesktop);
-    if (desktop) {
+    // Without a desktop folder there is no desktop link, as in the quiet
+    // install: nothing is made in the installer's current folder.
+    const std::string desktopFolder = desktop ? io.specialFolder(io.context, kFolderDesktop) : std::string();
+    if (!desktopFolder.empty()) {
         Append(ui, t[4]);
         Drain(ui);
-        state.desktopLink = io.specialFolder(io.context, 0) + s.progLink + ".lnk";
+        state.desktopLink = AddBackslash(desktopFolder) + s.progLink + ".lnk";
         // (The link writer comes with the shortcut module; a table without
         // it makes no link.)
         if (io.createShortcut)
@@ -132,8 +137,12 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
         ui.setChecked(c, kCtlStartProgram, s.startProg ? 1 : 0);
         ui.show(c, kCtlStartProgram, 1);
     }
-    // No drain after this: a click on Finish or a close request made as soon
-    // as Finish shows waits in the queue for the wizard's loop.
+    // Input made while the last steps ran (a registered library or a script
+    // may block for seconds) is dropped once Cancel is gone, so that a
+    // click on Cancel cannot act on Finish in its place. Nothing drains
+    // after Finish shows: a click on Finish or a close request made as soon
+    // as it shows waits in the queue for the wizard's loop.
     ui.show(c, kCtlCancel, 0);
+    Drain(ui);
     ui.show(c, kCtlFinish, 1);
 }

@@ -83,10 +83,11 @@ const ProgramArchive& RealProgramArchive();
 // T46 on failure. 1 copied, 0 not.
 int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target);
 // Copies source to target, asking first (AskReplaceFile) when target exists
-// with content. 1 copied or tried, 0 declined or no window.
+// with content. 1 copied; 0 declined, no window, or the copy failed.
 int CopyOrAskFile(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target);
 // The file-version window for a new file (source) and the current one
-// (target): Yes copies (1), No keeps the current file (0); 0 without a window.
+// (target): Yes copies (1; 0 when the copy fails), No keeps the current
+// file (0); 0 without a window.
 int AskReplaceFile(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target);
 // "FileVersion|FileDescription|language name" of a file's version resource,
 // "" when the file is missing or empty or has none.

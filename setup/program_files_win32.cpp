@@ -262,8 +262,7 @@ int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::str
 int CopyOrAskFile(const SetupIo& io, const SetupTexts& texts, const std::string& source, const std::string& target)
 {
     if (FileExistsNonEmpty(target)) return AskReplaceFile(io, texts, source, target);
-    CopyFileWithLogon(io, texts, source, target);
-    return 1;
+    return CopyFileWithLogon(io, texts, source, target);
 }
 
 std::string FileVersionString(const std::string& path)
@@ -324,6 +323,5 @@ int AskReplaceFile(const SetupIo& io, const SetupTexts& texts, const std::string
         }
     }
     if (answer.button != kVersionYes) return 0;
-    CopyFileWithLogon(io, texts, source, target);
-    return 1;
+    return CopyFileWithLogon(io, texts, source, target);
 }

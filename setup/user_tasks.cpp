@@ -135,9 +135,12 @@ void FileCopy(TaskRun& t)
     std::string target = ReplaceInstallDir(Field(t, 4) + Field(t, 2), t.state.installDir);
     if (!IsFullPath(target)) target = ResolvePlaceholders(t.io, target, 1);
     if (!IsFullPath(target)) return;
-    Done(t, kTaskFileCopy, target);
     t.io.makePath(t.io.context, FolderPart(target));
-    t.io.copyOrAskFile(t.io.context, t.state.setupFolder + Field(t, 3), target);
+    // Only a file that was copied is the install's to delete: a file whose
+    // replacement the user declined, or that could not be copied, may be
+    // another program's.
+    if (t.io.copyOrAskFile(t.io.context, t.state.setupFolder + Field(t, 3), target) == 1)
+        Done(t, kTaskFileCopy, target);
 }
 
 void RegistryString(TaskRun& t)

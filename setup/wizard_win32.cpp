@@ -527,30 +527,32 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
     return result;
 }
 
-void StopWhileAK(bool release)
+void StopWhileAK()
 {
     WizardWindowState& w = Wizard();
     const SetupIo& io = *w.io;
     if (!w.state->whileAKStarted || !io.heldProgramRunning(io.context)) return;
     io.endHeldProgram(io.context);
-    if (release) io.releaseHeldProgram(io.context);
+    io.releaseHeldProgram(io.context);
     io.pause(io.context, 500);
 }
 
-void Cancel()
+// Cancel and Finish stop WhileAK.exe; closing the window, which acts as one
+// of them, only when StartAK.exe says so.
+void Cancel(bool stopWhileAK)
 {
     InstallState& s = *Wizard().state;
-    StopWhileAK(true);
+    if (stopWhileAK) StopWhileAK();
     s.settings.startProg = 0;
     s.settings.reboot = 0;
     s.cancelled = 1;
     s.quit = 1;
 }
 
-void Finish()
+void Finish(bool stopWhileAK)
 {
     InstallState& s = *Wizard().state;
-    StopWhileAK(true);
+    if (stopWhileAK) StopWhileAK();
     s.settings.startProg = static_cast<uint8_t>(Checked(36));
     s.quit = 1;
 }
@@ -591,11 +593,14 @@ void HandleEvent(const WizardEvent& e)
     WizardWindowState& w = Wizard();
     InstallState& s = *w.state;
     if (e.kind == kEventClose) {
-        // Closing the window is Cancel before the install and Finish after it.
+        // Closing the window is Cancel before the install and Finish after
+        // it; WhileAK.exe goes only when StartAK.exe is in the setup folder
+        // (else it keeps running after the installer has ended).
+        const bool stopWhileAK = w.io->fileExistsNonEmpty(w.io->context, s.setupFolder + "StartAK.exe") != 0;
         if (s.installed)
-            Finish();
+            Finish(stopWhileAK);
         else
-            Cancel();
+            Cancel(stopWhileAK);
         return;
     }
     const bool clicked = e.code == BN_CLICKED;
@@ -666,13 +671,13 @@ void HandleEvent(const WizardEvent& e)
             }
             break;
         case 7:
-            if (clicked) Cancel();
+            if (clicked) Cancel(true);
             break;
         case 8:
             if (clicked) Install();
             break;
         case 9:
-            if (clicked) Finish();
+            if (clicked) Finish(true);
             break;
         default:
             break;

@@ -9,3 +9,10 @@ HWND OpenUninstallWindow();
 int RunUninstallLogin();
 // The whole program: start-up, window, event loop, end. Returns 0.
 int UninstallerMain(HINSTANCE instance);
+
+// The program's state and the SetupIo of its window, reachable from tests:
+// the text table the windows show, the logon token RunUninstallLogin leaves.
+struct UninstallState;
+struct SetupIo;
+UninstallState& UninstallProgramState();
+SetupIo& UninstallProgramIo();

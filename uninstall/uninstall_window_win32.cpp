@@ -265,6 +265,9 @@ int RunUninstallLogin()
     return 0;
 }
 
+UninstallState& UninstallProgramState() { return Program().state; }
+SetupIo& UninstallProgramIo() { return Program().io; }
+
 int UninstallerMain(HINSTANCE instance)
 {
     UninstallProgram& p = Program();

@@ -65,9 +65,24 @@ bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::s
 
 std::string FolderOfOpenCommand(const std::string& command)
 {
-    if (command.size() <= 7) return "";
-    std::string program = command.substr(1, command.size() - 7);
-    std::size_t slash = program.find_last_of("\\/");
+    std::string program;
+    if (!command.empty() && command[0] == '"') {
+        // "<path>" "%1" (the registered form), or a quoted path with other
+        // arguments: the path between the quotes.
+        const std::size_t close = command.find('"', 1);
+        if (close == std::string::npos) return "";
+        program = command.substr(1, close - 1);
+    } else {
+        // An unquoted path may hold blanks: it runs up to its first ".exe"
+        // that ends the text or is followed by a blank.
+        const std::string upper = TextUpper(command);
+        std::size_t at = upper.find(".EXE");
+        while (at != std::string::npos && at + 4 < upper.size() && upper[at + 4] != ' ' && upper[at + 4] != '\t')
+            at = upper.find(".EXE", at + 1);
+        if (at == std::string::npos) return "";
+        program = command.substr(0, at + 4);
+    }
+    const std::size_t slash = program.find_last_of("\\/");
     if (slash == std::string::npos) return "";
     return program.substr(0, slash + 1);
 }

@@ -52,8 +52,10 @@ bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::s
 // Whether path lies below folder (not folder itself), compared as above; an
 // empty folder has nothing below it.
 bool IsBelowFolder(const std::string& path, const std::string& folder);
-// The folder of the program in an open command of the form
-// "<path>" "%1": the path between the first character and the last six,
-// up to and including its last "\" or "/"; "" when the command is too short
-// or the path has no folder.
+// The folder of the program in a registered open command: its path up to
+// and including the path's last "\" or "/". The path is what stands between
+// the quotes of a command that begins with one ("<path>" "%1"), else the
+// text up to its first ".exe" that ends it or is followed by a blank or tab
+// (C:\Program Files\X\x.exe %1). "" when no path is found that way or the
+// path has no folder.
 std::string FolderOfOpenCommand(const std::string& command);

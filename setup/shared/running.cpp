@@ -1,13 +1,13 @@
 #include "running.h"
 
+#include "associations.h"
 #include "text.h"
 
 bool ProcessNameMatches(const std::string& exeFile, const std::string& wanted)
 {
-    std::string name = TextUpper(exeFile);
-    std::size_t slash = name.find_last_of("\\/");
-    if (slash != std::string::npos) name = name.substr(slash + 1);
-    return name == TextUpper(wanted);
+    // A program file named with its folder (bin\prog.exe) runs as prog.exe.
+    const std::string name = FileNamePart(wanted);
+    return !name.empty() && TextUpper(FileNamePart(exeFile)) == TextUpper(name);
 }
 
 int MutexSaysRunning(bool gotHandle, unsigned long error)

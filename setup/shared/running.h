@@ -3,8 +3,9 @@
 #pragma once
 #include <string>
 
-// 1 when a running process has this bare file name (compared in capitals,
-// after taking the file part of the process's executable name), else 0.
+// 1 when a running process has the file name of this program file (its file
+// part, so bin\prog.exe finds a running prog.exe; compared in capitals with
+// the file part of the process's executable name), else 0.
 int IsProgramRunning(const std::string& fileName);
 
 // mutexName not "": running when a mutex of that name exists (also when it
@@ -12,7 +13,8 @@ int IsProgramRunning(const std::string& fileName);
 // behind. mutexName "": IsProgramRunning(progExe).
 int CheckProgramRunning(const std::string& mutexName, const std::string& progExe);
 
-// Whether a process's executable name matches the wanted file name.
+// Whether a process's executable name matches the wanted program file: the
+// file parts of both, in capitals; an empty file part matches nothing.
 bool ProcessNameMatches(const std::string& exeFile, const std::string& wanted);
 
 // The mutex test's verdict from what creating the mutex gave: whether a handle

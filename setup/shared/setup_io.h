@@ -83,7 +83,8 @@ struct SetupIo {
                           const std::string& description, int32_t hotkey, const std::string& iconPath,
                           int32_t iconIndex) = nullptr;
     // Copies source to target; asks first (the file-version window) when the
-    // target exists. 1 copied or tried, 0 declined or the window failed.
+    // target exists. 1 copied; 0 declined, the window failed or the copy
+    // failed.
     int (*copyOrAskFile)(void* context, const std::string& source, const std::string& target) = nullptr;
     // Sets key = value in group ("" = no group) of the INI file, created when
     // missing; 1 written, 0 when the file is left alone (UTF-16 or binary,

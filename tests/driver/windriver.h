@@ -25,6 +25,14 @@ bool DrvSetText(HWND hwnd, const char* text);
 // BM_CLICK on a button (sent: returns after the click was handled).
 void DrvClick(HWND button);
 
+// A left mouse click as the user makes it (SendInput), in the middle of a
+// place on the screen: it goes to whatever window lies there when the
+// program that owns it takes the click from its queue.
+void DrvMouseClick(const RECT& screenPlace);
+
+// A window's place on the screen (GetWindowRect).
+RECT DrvScreenRect(HWND hwnd);
+
 // Asks a top-level window to close as its close box would (WM_SYSCOMMAND SC_CLOSE, posted).
 void DrvClose(HWND top);
 

@@ -333,12 +333,14 @@ class QuietInstallTest(unittest.TestCase):
 
     def version_case(self, old, new, answer):
         """Installs old as w.exe, then a user task copies new over it; the
-        window is answered with control answer. Returns (texts, bytes after)."""
+        window is answered with control answer. Returns (texts, bytes after,
+        the done-records of the uninstall record)."""
         clean("C:\\qi")
+        self.remove_traces()
         folder = "C:\\qi\\Ver\\"
         sections = [("Settings", [("ProgExe", "w.exe"), ("DefaultDir", folder)]),
                     ("Info", [("Titel", "Ver"), ("GUID", GUID)]),
-                    ("Task", [("NoUninstall", "1")]),
+                    ("Task", [("Desktop", "0"), ("StartMenu", "0")]),
                     ("UserTask", [("Number", "1"), ("Task1", "5|w.exe|new.exe|%InstallDir%")])]
         pkg = Package("ver", sections, [Entry("w.exe", bin_bytes(old))], [Entry("new.exe", bin_bytes(new))])
         proc = pkg.start("/Q")
@@ -353,13 +355,15 @@ class QuietInstallTest(unittest.TestCase):
         finally:
             code = winetest.stop(proc, TIMEOUT)
         self.assertEqual(code, 0)
-        return texts, file_bytes(folder + "w.exe")
+        tasks = read_record(linux_path(folder + "uninstall.dat")).get("UserTask", {})
+        self.remove_traces()
+        return texts, file_bytes(folder + "w.exe"), [v for k, v in sorted(tasks.items()) if k != "Number"]
 
     def language(self, lang_id):
         return {0x0409: "English", 0x0407: "German"}[lang_id]
 
     def test_version_window_yes_replaces(self):
-        texts, after = self.version_case("withver1", "withver2", 57)
+        texts, after, done = self.version_case("withver1", "withver2", 57)
         self.assertEqual(texts[0], " Copy File  'new.exe'")
         self.assertEqual((texts[43], texts[44], texts[45]), ("Version:", "Language:", "Description:"))
         self.assertEqual((texts[46], texts[47], texts[48]), ("1.0.0.0", "English", "Version test program 1"))
@@ -367,17 +371,20 @@ class QuietInstallTest(unittest.TestCase):
         self.assertEqual(texts[49], "Replace the current file with this file version?")
         self.assertEqual((texts[57], texts[58]), ("Yes", "No"))
         self.assertEqual(after, bin_bytes("withver2"))
+        self.assertEqual(done, ["5|C:\\qi\\Ver\\w.exe"], "the copied file is the install's")
 
     def test_version_window_no_keeps(self):
-        texts, after = self.version_case("withver2", "withver1", 58)
+        texts, after, done = self.version_case("withver2", "withver1", 58)
         self.assertEqual((texts[46], texts[54]), ("2.0.0.0", "1.0.0.0"))
         self.assertEqual(after, bin_bytes("withver2"))
+        self.assertEqual(done, [], "the kept file is not the uninstaller's to delete")
 
     def test_version_window_without_resource_shows_the_date(self):
-        texts, after = self.version_case("recorder", "withver1", 58)
+        texts, after, done = self.version_case("recorder", "withver1", 58)
         self.assertRegex(texts[46], r"^\d{4}-\d\d-\d\d  \d\d:\d\d$")
         self.assertEqual((texts[47], texts[48]), ("--- not available ---", "--- not available ---"))
         self.assertEqual(after, bin_bytes("recorder"))
+        self.assertEqual(done, [])
 
     def test_refused_install_folders(self):
         user = "C:\\users\\%s" % user_folder()

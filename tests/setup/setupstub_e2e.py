@@ -155,6 +155,24 @@ class SetupStubTest(unittest.TestCase):
         finally:
             winetest.kill(holder)
 
+    def test_running_program_found_by_the_file_part_of_prog_exe(self):
+        # No mutex: the process list, in which bin\mutexholder.exe runs as
+        # mutexholder.exe.
+        ini = QUIET_INI.replace("[Settings]\r\n", "[Settings]\r\nProgExe = bin\\mutexholder.exe\r\n")
+        setup = self.package({"setup.ini": ini, "BeforeAK.exe": self.recorder})
+        ready = os.path.join(self.dir, "held")
+        holder = winetest.start("mutexholder", ["StubTestProcessMutex", "60", to_windows(ready)])
+        try:
+            winetest.wait_until(lambda: os.path.exists(ready), 30, what="running program")
+            proc = self.run_setup(setup, "/Q", wait=False)
+            text = winetest.answer_message_box(WARNING, 30000, IDCANCEL)
+            self.assertEqual(winetest.stop(proc, TIMEOUT), 0)
+            self.assertEqual(text, "Close Program 'Stub Test' first!\nThen press OK!")
+            self.assertEqual(self.runs(), [], "Cancel ends the run before BeforeAK.exe")
+            self.assertEqual(self.new_setup_folders(), set())
+        finally:
+            winetest.kill(holder)
+
     def test_language_window_and_language_texts(self):
         # Neither entry matches the user's language (English here), so the
         # choice window asks; the chosen file's texts title the running box.

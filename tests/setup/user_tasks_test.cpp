@@ -30,6 +30,7 @@ struct FakeWorld {
     std::set<std::string> files = {"C:\\Prog\\app.ico", "C:\\Icons\\web.ico"};
     int versionTest = 1;
     int boxAnswer = kAnswerYes;
+    int copyResult = 1;    // of copyOrAskFile: 0 declined or failed
     bool realIni = false;  // writeIniString goes to WriteIniEntry
     Calls calls;
 };
@@ -66,7 +67,7 @@ SetupIo FakeIo(FakeWorld& world)
     };
     io.copyOrAskFile = [](void* c, const std::string& source, const std::string& target) {
         W(c).calls.push_back("copy " + source + " -> " + target);
-        return 1;
+        return W(c).copyResult;
     };
     io.regWriteString = [](void* c, uint32_t root, const std::string& key, const std::string& name,
                            const std::string& text) {
@@ -191,6 +192,28 @@ TEST(UserTasks, EachTypeMakesItsCallsAndDoneRecord)
         RunUserTask(state, io, c.task);
         EXPECT_EQ(world.calls, c.calls);
         EXPECT_EQ(state.doneTasks, c.done);
+    }
+}
+
+// A file copy whose replacement the user declined, or that failed, leaves
+// no done-record: the uninstaller would delete a file that is not the
+// install's. The records of the other tasks keep their order.
+TEST(UserTasks, OnlyACopiedFileIsRecorded)
+{
+    for (int copied : {1, 0}) {
+        SCOPED_TRACE(copied);
+        FakeWorld world;
+        world.copyResult = copied;
+        SetupIo io = FakeIo(world);
+        InstallState state = TaskState();
+        for (const char* task :
+             {"6|2147483649|Software\\V|A|x", "5|b.txt|a.txt|%InstallDir%", "6|2147483649|Software\\V|B|y"})
+            RunUserTask(state, io, task);
+        ASSERT_EQ(world.calls.size(), 4u);
+        EXPECT_EQ(world.calls[2], "copy C:\\Temp\\setup\\a.txt -> C:\\Prog\\b.txt");
+        Calls done = {"6|2147483649|Software\\V|A", "6|2147483649|Software\\V|B"};
+        if (copied) done.insert(done.begin() + 1, "5|C:\\Prog\\b.txt");
+        EXPECT_EQ(state.doneTasks, done);
     }
 }
 

@@ -2,7 +2,7 @@
 """Writes the setup programs of the wizard's Wine tests (wizard_wintest.cpp):
 the setup stub with a package appended, each package a setup.ini and the
 wizard's optional files (licence, readme, splash picture, header icon).
-Usage: wizard_fixtures.py <output folder> <stub program>"""
+Usage: wizard_fixtures.py <output folder> <stub program> <recorder program>"""
 import os
 import struct
 import sys
@@ -41,7 +41,7 @@ def ini(**groups):
     return ("\r\n".join(out) + "\r\n").encode("cp1252")
 
 
-def setup_ini(name, guid, info=None, task=None, settings=None, startmenu=None):
+def setup_ini(name, guid, info=None, task=None, settings=None, startmenu=None, usertask=None):
     i = {"Titel": name, "Version": "2.5", "GUID": guid, "PrgSize": "1 MB"}
     i.update(info or {})
     t = {"StartMenu": "1", "Desktop": "1", "StartProg": "1"}
@@ -50,15 +50,17 @@ def setup_ini(name, guid, info=None, task=None, settings=None, startmenu=None):
     s.update(settings or {})
     m = {"DefaultDir": "Wiz Company\\Tool", "ProgLink": name}
     m.update(startmenu or {})
-    return Entry("setup.ini", ini(Settings=s, Info=i, Task=t, StartMenue=m))
+    return Entry("setup.ini", ini(Settings=s, Info=i, Task=t, StartMenue=m, UserTask=usertask or {}))
 
 
 def long_text(lines):
     return b"".join(b"Line %05d of the licence text.\r\n" % n for n in range(lines))
 
 
-def main(out, stub):
+def main(out, stub, recorder):
     os.makedirs(out, exist_ok=True)
+    with open(recorder, "rb") as f:
+        companion = f.read()
     images = [Entry("splash.bmp", bitmap(130, 300, SPLASH_RGB)), Entry("header.ico", icon(HEADER_RGB))]
 
     # No licence, no readme; author and e-mail; the images.
@@ -93,9 +95,23 @@ def main(out, stub):
         Entry("header.ico", icon(HEADER_RGB)[:100]),
     ], stub=stub)
 
+    # WhileAK.exe runs beside the wizard (a minute unless stopped); with
+    # StartAK.exe closing the window stops it too.
+    while_ak = [Entry("WhileAK.exe", companion), Entry("WhileAK.exe.wait", b"60000")]
+    write_package(os.path.join(out, "wizwhile.exe"), [setup_ini("Wiz While", "{WIZ-WHILE}")] + while_ak, stub=stub)
+    write_package(os.path.join(out, "wizstartak.exe"),
+                  [setup_ini("Wiz StartAK", "{WIZ-STARTAK}"), Entry("StartAK.exe", b"never started")] + while_ak,
+                  stub=stub)
+
+    # A user task that runs slow.exe of the installation folder and waits
+    # for it (the test puts it there and ends it).
+    write_package(os.path.join(out, "wizlate.exe"), [
+        setup_ini("Wiz Late", "{WIZ-LATE}", usertask={"Number": "1", "Task1": "9|%ProgDir%|slow.exe|0"}),
+    ], stub=stub)
+
     with open(os.path.join(out, "stamp"), "w") as f:
         f.write("ok\n")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], sys.argv[3])

@@ -153,10 +153,39 @@ TEST(InstallSequence, FullInstallLogStepsAndToolKey)
     for (int id : {kCtlStatus, kCtlLog, kCtlStartProgram, kCtlFinish}) EXPECT_EQ(r.page.shown[id], 1) << id;
     EXPECT_EQ(r.page.checks[kCtlStartProgram], 1);
     EXPECT_GE(r.page.drains, 6);
-    // Finish shows last and nothing drains after it: a click on Finish (or a
-    // close) made as soon as it shows is not dropped.
-    ASSERT_FALSE(r.fake.calls.empty());
-    EXPECT_EQ(r.fake.calls.back(), "show " + std::to_string(kCtlFinish) + "=1");
+}
+
+// The user tasks, the record and the setup script can block for seconds:
+// input made meanwhile is drained once Cancel is hidden, just before Finish
+// shows in its place (else a click on Cancel could act as Finish). Finish
+// shows last and nothing drains after it: a click on Finish (or a close)
+// made as soon as it shows is kept.
+TEST(InstallSequence, LastDrainBetweenCancelAndFinish)
+{
+    SequenceRun r("[Info]\n");
+    r.state.settings.scriptFile = "setup.vbs";
+    r.fake.files.insert(r.state.setupFolder + "setup.vbs");
+    r.Go();
+    const auto steps = r.fake.Only({"tasks", "record", "script", "drain", "show 7", "show 9"});
+    const std::vector<std::string> tail = {"tasks",    "record", "script " + r.state.setupFolder + "setup.vbs",
+                                           "show 7=0", "drain",  "show 9=1"};
+    ASSERT_GE(steps.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(steps.end() - static_cast<std::ptrdiff_t>(tail.size()), steps.end()), tail);
+    EXPECT_EQ(r.fake.calls.back(), "show 9=1");
+}
+
+// Without a desktop folder the wizard makes no desktop link (nor one in its
+// current folder), as the quiet install; the tool key keeps the choice.
+TEST(InstallSequence, NoDesktopFolderNoDesktopLink)
+{
+    SequenceRun r("[Info]\n");
+    r.fake.specialFolders.erase(0);
+    r.Go();
+    EXPECT_EQ(r.fake.Only({"link"}), std::vector<std::string>{});
+    EXPECT_EQ(r.state.desktopLink, "");
+    EXPECT_EQ(r.page.log, (std::vector<std::string>{"Tool  -  Version 1.0", "", "", "T3   -->   *** T9 ***", "", "T7",
+                                                    "T5", "T8"}));
+    EXPECT_EQ(r.fake.registry["80000001|SOFTWARE\\Ambrisk\\{G}|DesktopIcon"], "1");
 }
 
 TEST(InstallSequence, AuthorLineVariantsAndDefaultLinkName)

@@ -1,18 +1,21 @@
 // The install wizard of the real setup program, driven from outside through
 // its controls: pages with and without licence and readme, the folder field
 // rule, the start-menu chooser, a whole install (install log, tool key,
-// desktop link, uninstall record), clicks during the install, Cancel, closing
-// the window, Finish with and without the program started, the restart
-// branch, the package images. Screenshots of every page go to the build
+// desktop link, uninstall record), clicks during the install (posted, and
+// the mouse's while a user task blocks), Cancel, closing the window, Finish
+// with and without the program started, WhileAK.exe and StartAK.exe, the
+// restart branch, the package images. Screenshots of every page go to the build
 // tree; colours are checked where the window has fixed ones.
 #include <windows.h>
 
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -90,10 +93,58 @@ std::string SpecialPath(int csidl)
     return std::string(path) + "\\";
 }
 
+// Ids of the running processes whose program file is called name.
+std::vector<DWORD> ProcessesNamed(const char* name)
+{
+    std::vector<DWORD> ids;
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snap, &entry); more; more = Process32Next(snap, &entry)) {
+        const char* file = std::max(strrchr(entry.szExeFile, '\\'), strrchr(entry.szExeFile, '/'));
+        if (lstrcmpiA(file ? file + 1 : entry.szExeFile, name) == 0) ids.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snap);
+    return ids;
+}
+
+bool Running(const char* name) { return !ProcessesNamed(name).empty(); }
+
+// Whether a running recorder called name has written its log (next to its
+// program file): it is past its start then. (Under Wine a program whose
+// starter ends while it is still starting may end with it.)
+bool RecorderUnderway(const char* name)
+{
+    for (DWORD id : ProcessesNamed(name)) {
+        HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+        if (!h) continue;
+        char path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        const bool named = QueryFullProcessImageNameA(h, 0, path, &size) != 0;
+        CloseHandle(h);
+        if (named && Exists(std::string(path) + ".log")) return true;
+    }
+    return false;
+}
+
+void EndProcesses(const char* name)
+{
+    for (DWORD id : ProcessesNamed(name)) {
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id);
+        if (!h) continue;
+        TerminateProcess(h, 9);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
+    }
+}
+
 // One run of a fixture setup program; ended by force if a test leaves it.
 class SetupRun {
 public:
-    SetupRun(const std::string& fixture, const std::string& guid, const std::string& title)
+    // prepare, when given, adds files to the installation folder before the start.
+    SetupRun(const std::string& fixture, const std::string& guid, const std::string& title,
+             const std::function<void(const std::string& installDir)>& prepare = nullptr)
         : guid_(guid), installDir_("C:\\wiztest\\" + guid.substr(1, guid.size() - 2) + "\\Tool\\")
     {
         RegDeleteTreeA(HKEY_CURRENT_USER, ("SOFTWARE\\Ambrisk\\" + guid).c_str());
@@ -101,6 +152,7 @@ public:
         SHCreateDirectoryExA(nullptr, installDir_.c_str(), nullptr);
         // The program file that the program-file step would extract.
         CopyFileA((BinFolder() + "recorder.exe").c_str(), (installDir_ + "recorder.exe").c_str(), FALSE);
+        if (prepare) prepare(installDir_);
         std::string cmd = "\"" + Fixture(fixture) + "\"";
         STARTUPINFOA si = {};
         si.cb = sizeof si;
@@ -449,6 +501,94 @@ TEST(WizardWindow, DamagedImagesRefusedAndClosingAfterInstallFinishes)
     EXPECT_TRUE(r.Ended());
     EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
     DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Bad Images.lnk").c_str());
+}
+
+// WhileAK.exe runs beside the wizard. Cancel and Finish stop it; closing
+// the window (Alt+F4), which acts as Cancel before the install and as Finish
+// after it, stops it only when StartAK.exe is in the setup folder.
+TEST(WizardWindow, WhileAKStopsOnClosingOnlyWithStartAK)
+{
+    const struct {
+        const char* fixture;
+        const char* guid;
+        const char* title;
+        bool install;  // Install first
+        int button;    // 0: the window is closed
+        bool keepsRunning;
+    } cases[] = {
+        {"wizwhile.exe", "{WIZ-WHILE}", "Wiz While 2.5", false, 0, true},
+        {"wizstartak.exe", "{WIZ-STARTAK}", "Wiz StartAK 2.5", false, 0, false},
+        {"wizwhile.exe", "{WIZ-WHILE}", "Wiz While 2.5", true, 0, true},
+        {"wizstartak.exe", "{WIZ-STARTAK}", "Wiz StartAK 2.5", true, 0, false},
+        {"wizwhile.exe", "{WIZ-WHILE}", "Wiz While 2.5", false, 7, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.install ? " installed" : "") + " button " + std::to_string(c.button));
+        EndProcesses("WhileAK.exe");
+        {
+            SetupRun r(c.fixture, c.guid, c.title);
+            ASSERT_NE(r.window, nullptr);
+            ASSERT_TRUE(WaitUntil([] { return RecorderUnderway("WhileAK.exe"); }));
+            if (c.install) {
+                ASSERT_TRUE(r.ClickAndSee(6, 16));
+                ASSERT_TRUE(r.ClickAndSee(6, 31));
+                r.Click(8);
+                ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+            }
+            if (c.button)
+                r.Click(c.button);
+            else
+                DrvClose(r.window);
+            EXPECT_TRUE(r.Ended());
+            // Closing after the install is Finish: the program starts.
+            EXPECT_EQ(WaitUntil([&] { return r.Started(); }, c.install ? kWait : 500), c.install);
+            if (c.keepsRunning) {
+                Sleep(1000);
+                EXPECT_TRUE(Running("WhileAK.exe"));
+            } else {
+                EXPECT_TRUE(WaitUntil([] { return !Running("WhileAK.exe"); }, 5000));
+            }
+        }
+        EndProcesses("WhileAK.exe");
+        DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + std::string(c.title, strlen(c.title) - 4) + ".lnk").c_str());
+    }
+}
+
+// A user task keeps the installer busy (here until the test ends it): a
+// click made meanwhile where Cancel is, and where Finish shows afterwards,
+// is dropped; a click on Finish once it shows is kept and starts the program.
+TEST(WizardWindow, ClickDuringTheInstallDroppedClickOnFinishKept)
+{
+    EndProcesses("slow.exe");
+    SetupRun r("wizlate.exe", "{WIZ-LATE}", "Wiz Late 2.5", [](const std::string& dir) {
+        CopyFileA((BinFolder() + "recorder.exe").c_str(), (dir + "slow.exe").c_str(), FALSE);
+        HANDLE f = CreateFileA((dir + "slow.exe.wait").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD n = 0;
+        WriteFile(f, "60000", 5, &n, nullptr);
+        CloseHandle(f);
+    });
+    ASSERT_NE(r.window, nullptr);
+    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    ASSERT_TRUE(r.ClickAndSee(6, 31));
+    const RECT cancel = DrvScreenRect(r.Ctl(7)), finish = DrvScreenRect(r.Ctl(9));
+    EXPECT_TRUE(EqualRect(&cancel, &finish));  // Finish shows in Cancel's place
+    PostMessageA(r.Ctl(8), BM_CLICK, 0, 0);
+    // The task has started: the installer waits for it.
+    ASSERT_TRUE(WaitUntil([&] { return Exists(r.installDir_ + "slow.exe.log"); }));
+    DrvMouseClick(cancel);
+    Sleep(500);
+    EXPECT_FALSE(r.Visible(9));
+    EndProcesses("slow.exe");
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9) || r.Ended(0); }));
+    Sleep(1000);  // what was still queued has been handled by now
+    EXPECT_FALSE(r.Ended(0)) << "the click made during the install acted on Finish";
+    EXPECT_FALSE(r.Started());
+    ASSERT_TRUE(r.Visible(9));
+    EXPECT_TRUE(r.Checked(36));
+    DrvMouseClick(finish);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
+    DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Late.lnk").c_str());
 }
 
 }  // namespace

@@ -3,40 +3,15 @@
 // the fields, a successful one ends the window and replaces an earlier logon.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "fake_logon.h"
 #include "logon.h"
 #include "shared_wintest_support.h"
 #include "windriver.h"
 
 namespace {
 
-struct FakeLogon {
-    std::vector<std::string> calls;  // user|domain|password
-    int failuresLeft = 0;
-    HANDLE lastToken = nullptr;
-    HANDLE nextToken = nullptr;  // handed out by the next successful logon when set
-};
-FakeLogon& Fake()
-{
-    static FakeLogon f;
-    return f;
-}
-void* FakeLogonCall(const std::string& user, const std::string& domain, const std::string& password)
-{
-    Fake().calls.push_back(user + "|" + domain + "|" + password);
-    if (Fake().failuresLeft > 0) {
-        --Fake().failuresLeft;
-        return nullptr;
-    }
-    // A real handle that EndLogon may close.
-    Fake().lastToken = Fake().nextToken ? Fake().nextToken : CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    Fake().nextToken = nullptr;
-    return Fake().lastToken;
-}
 int NoAdministrator() { return 0; }
 int g_impersonations = 0;
 int g_impersonationFailures = 0;
@@ -82,30 +57,14 @@ protected:
         Fake() = FakeLogon();
         SetLogonSeams(FakeSeams());
     }
-    void TearDown() override
-    {
-        if (driver.joinable()) driver.join();
-        SetLogonSeams(LogonSeams());
-    }
-    // Runs the window on this thread while script drives it; whatever goes
-    // wrong, the driver closes the window so the loop ends.
+    void TearDown() override { SetLogonSeams(LogonSeams()); }
     template <typename Script>
     void Run(LogonState& state, Script script)
     {
-        driver = std::thread([this, script] {
-            HWND w = DrvFindWindow(" Login as administrator", 10000);
-            if (!w) {
-                failure = "login window not found";
-                return;
-            }
-            if (!script(w)) DrvClose(w);
-        });
-        RunSetupLogin(state, Texts());
-        driver.join();
-        EXPECT_EQ(failure, "");
+        EXPECT_EQ(DriveLoginWindow(
+                      " Login as administrator", [&] { RunSetupLogin(state, Texts()); }, script),
+                  "");
     }
-    std::thread driver;
-    std::string failure;
 };
 
 TEST_F(LoginWindowTest, FailureBoxThenSuccess)

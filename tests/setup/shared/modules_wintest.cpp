@@ -162,7 +162,10 @@ TEST(Folders, OrvelleFolderFromTheRegistry)
     EXPECT_EQ(SpecialFolder(kFolderOrvelle), "");
     ASSERT_EQ(RegWriteString(root, key, "", "\"C:\\Tools\\Orv\\Orvelle.exe\" \"%1\""), 2);
     EXPECT_EQ(SpecialFolder(kFolderOrvelle), "C:\\Tools\\Orv\\");
-    ASSERT_EQ(RegWriteString(root, key, "", "x"), 2);  // too short for the assumed form
+    // Unquoted, with blanks in the path: the folder with its drive.
+    ASSERT_EQ(RegWriteString(root, key, "", "C:\\Program Files\\Orv\\Orvelle.exe \"%1\""), 2);
+    EXPECT_EQ(SpecialFolder(kFolderOrvelle), "C:\\Program Files\\Orv\\");
+    ASSERT_EQ(RegWriteString(root, key, "", "x"), 2);  // no program path
     EXPECT_EQ(SpecialFolder(kFolderOrvelle), "");
     RegDeleteTreeA(rootKey, app.c_str());
 }

@@ -80,10 +80,18 @@ TEST(Running, ProcessNames)
         const char* wanted;
         bool match;
     } cases[] = {
-        {"PROG.EXE", "prog.exe", true},        {"C:\\X\\PROG.EXE", "prog.exe", true},
-        {"Z:/tmp/Prog.Exe", "PROG.exe", true}, {"prog.exe", "bin\\prog.exe", false},    // a folder part never matches
-        {"prog.exe", "prog", false},           {"\xe4pfel.exe", "\xc4PFEL.EXE", true},  // capitals of the bytes 224-255
-        {"other.exe", "prog.exe", false},      {"prog.exe", "", false},
+        {"PROG.EXE", "prog.exe", true},
+        {"C:\\X\\PROG.EXE", "prog.exe", true},
+        {"Z:/tmp/Prog.Exe", "PROG.exe", true},
+        {"prog.exe", "bin\\prog.exe", true},  // the file part of a program file
+        {"prog.exe", "prog", false},
+        {"\xe4pfel.exe", "\xc4PFEL.EXE", true},  // capitals of the bytes 224-255
+        {"other.exe", "prog.exe", false},
+        {"prog.exe", "", false},
+        {"C:\\BIN\\PROG.EXE", "bin/prog.exe", true},
+        {"prog.exe", "bin\\", false},
+        {"", "", false},
+        {"bin", "bin\\", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ProcessNameMatches(c.exe, c.wanted), c.match) << c.exe << " " << c.wanted;
 }
@@ -268,6 +276,16 @@ TEST(Folders, OrvelleOpenCommand)
         {"short", ""},
         {"1234567", ""},
         {"\"\\x\" \"%1\"", "\\"},
+        // Other arguments after the quoted path.
+        {"\"C:\\Orv\\Orvelle.exe\" /open \"%1\"", "C:\\Orv\\"},
+        {"\"C:\\Orv\\Orvelle.exe", ""},  // no closing quote
+        // Unquoted: the path up to its first ".exe" that ends it.
+        {"C:\\Tools\\Orv\\Orvelle.exe \"%1\"", "C:\\Tools\\Orv\\"},
+        {"C:\\Program Files\\Orv\\ORVELLE.EXE %1", "C:\\Program Files\\Orv\\"},
+        {"C:\\Orv\\Orvelle.exe", "C:\\Orv\\"},
+        {"C:\\Orv.exes\\Orvelle.exe\t%1", "C:\\Orv.exes\\"},
+        {"C:\\Orv\\Orvelle %1", ""},  // no ".exe": not understood
+        {"Orvelle.exe %1", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(FolderOfOpenCommand(c.command), c.folder) << c.command;
 }

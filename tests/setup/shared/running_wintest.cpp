@@ -65,7 +65,10 @@ TEST(RunningCheck, ProcessByFileName)
     EXPECT_TRUE(WaitFor([] { return IsProgramRunning("SHARED_HELPER.EXE") == 1; }, 10000));
     EXPECT_EQ(IsProgramRunning("Shared_Helper.exe"), 1);
     EXPECT_EQ(CheckProgramRunning("", "shared_helper.exe"), 1);
-    EXPECT_EQ(IsProgramRunning("bin\\shared_helper.exe"), 0);
+    // A program file with a folder: its file part is what runs.
+    EXPECT_EQ(IsProgramRunning("bin\\shared_helper.exe"), 1);
+    EXPECT_EQ(CheckProgramRunning("", "Tools\\Sub/SHARED_HELPER.EXE"), 1);
+    EXPECT_EQ(IsProgramRunning("shared_helper.exe\\"), 0);
     TerminateProcess(helper, 0);
     WaitForSingleObject(helper, 5000);
     CloseHandle(helper);
