@@ -55,7 +55,7 @@ def payload(rng, size):
     out = bytearray()
     while len(out) < size:
         out += b" ".join(rng.choice(words) for _ in range(rng.randint(20, 60))) + b"\r\n"
-        out += rng.randbytes(rng.randint(300, 420))
+        out += rng.randbytes(rng.randint(150, 250))
     return bytes(out[:size])
 
 

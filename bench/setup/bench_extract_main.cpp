@@ -36,8 +36,8 @@ bool WriteEntry(unzFile zip, const std::string& path, const unz_file_info& info,
     }
     if (h != INVALID_HANDLE_VALUE) {
         const tm_unz& d = info.tmu_date;
-        SYSTEMTIME st = {static_cast<WORD>(d.tm_year), static_cast<WORD>(d.tm_mon + 1), 0,
-                         static_cast<WORD>(d.tm_mday), static_cast<WORD>(d.tm_hour), static_cast<WORD>(d.tm_min), 0, 0};
+        SYSTEMTIME st = {static_cast<WORD>(d.tm_year), static_cast<WORD>(d.tm_mon + 1), 0, static_cast<WORD>(d.tm_mday),
+                         static_cast<WORD>(d.tm_hour), static_cast<WORD>(d.tm_min),     0, 0};
         FILETIME local, utc;
         if (SystemTimeToFileTime(&st, &local) && LocalFileTimeToFileTime(&local, &utc))
             SetFileTime(h, nullptr, nullptr, &utc);

@@ -117,6 +117,9 @@ int Uninstall(char* program)
 
 int main(int argc, char** argv)
 {
+    // Wine starts its desktop process for the first program that needs it;
+    // this one holds it, so that no timed program pays for that start.
+    GetDesktopWindow();
     const std::string verb = argc > 2 ? argv[1] : "";
     int rc = 2;
     if (verb == "run") rc = Run(argc - 2, argv + 2);

@@ -81,10 +81,16 @@ int WindowsVersionTest() { return (GetVersion() & 0x00FF0000) != 0 ? 1 : 0; }
 
 int IsProtectedFolder(const std::string& fullFolder)
 {
-    static const int kCodes[] = {kFolderProgramFiles, kFolderWindows, kFolderSystem, CSIDL_PROGRAM_FILES_COMMON,
-                                 CSIDL_APPDATA,       CSIDL_PERSONAL, CSIDL_DESKTOP, CSIDL_PROGRAMS,
-                                 CSIDL_STARTUP,       CSIDL_FONTS};
-    std::vector<std::string> folders;
-    for (int code : kCodes) folders.push_back(SpecialFolder(code));
+    // Looked up once per run: the system's folders stay where they are while
+    // a program runs, and the uninstaller asks twice for every folder it
+    // removes (each lookup costs about a millisecond under Wine).
+    static const std::vector<std::string> folders = [] {
+        const int codes[] = {kFolderProgramFiles, kFolderWindows, kFolderSystem, CSIDL_PROGRAM_FILES_COMMON,
+                             CSIDL_APPDATA,       CSIDL_PERSONAL, CSIDL_DESKTOP, CSIDL_PROGRAMS,
+                             CSIDL_STARTUP,       CSIDL_FONTS};
+        std::vector<std::string> list;
+        for (int code : codes) list.push_back(SpecialFolder(code));
+        return list;
+    }();
     return IsProtectedFolderIn(fullFolder, folders) ? 1 : 0;
 }

@@ -50,11 +50,13 @@ TEST(DisplayThrottle, ShowsTheNewestValueAtMostOncePerInterval)
         {"the burst's newest comes with the first due update",
          {{0, "a"}, {10, "b"}, {20, "c"}, {50, "d"}, {60, "e"}},
          {"a", "d"}},
-        {"the interval counts from the last showing", {{0, "a"}, {49, "b"}, {50, "c"}, {99, "d"}, {100, "e"}},
+        {"the interval counts from the last showing",
+         {{0, "a"}, {49, "b"}, {50, "c"}, {99, "d"}, {100, "e"}},
          {"a", "c", "e"}},
         {"a flush shows the value that waits", {{0, "a"}, {1, "b"}, {2, "c"}, {3, ""}}, {"a", "c"}},
         {"a flush with nothing waiting shows nothing", {{0, "a"}, {5, ""}, {6, ""}}, {"a"}},
-        {"after a flush the interval starts again", {{0, "a"}, {30, "b"}, {31, ""}, {60, "c"}, {81, "d"}},
+        {"after a flush the interval starts again",
+         {{0, "a"}, {30, "b"}, {31, ""}, {60, "c"}, {81, "d"}},
          {"a", "b", "d"}},
         {"a quiet time lets the next value through at once", {{0, "a"}, {10, "b"}, {500, "c"}}, {"a", "c"}},
         {"a waiting value gives way to the one on display", {{0, "a"}, {10, "b"}, {20, "a"}, {30, ""}}, {"a"}},
@@ -81,8 +83,8 @@ TEST(DisplayThrottle, ThousandsOfUpdatesRedrawAFewTimesAndEndOnTheLast)
 TEST(DisplayThrottle, ProgressPositions)
 {
     std::vector<int> shown;
-    DisplayThrottle<int> bar([](void* c, const int& p) { static_cast<std::vector<int>*>(c)->push_back(p); }, &shown,
-                             50, TestClock);
+    DisplayThrottle<int> bar([](void* c, const int& p) { static_cast<std::vector<int>*>(c)->push_back(p); }, &shown, 50,
+                             TestClock);
     g_now = 0;
     for (int p = 0; p <= 100; ++p) bar.Update(p);  // all in one moment
     EXPECT_EQ(shown, (std::vector<int>{0}));

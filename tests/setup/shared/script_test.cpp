@@ -71,11 +71,10 @@ TEST_F(ScriptRun, TheFirstScriptMakesTheControlAndStopReleasesIt)
     EXPECT_EQ(RunScriptFile(dir.Path("Setup.VBS"), kConstants), 1);
     EXPECT_EQ(RunScriptFile(dir.Path("second.js"), kConstants), 1);
     ScriptStop();
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"com start", "create", "language VBScript", "timeout 20000",
-                                                 "code " + kVbConstant + "MsgBox 1\r\n", "language JScript",
-                                                 "timeout 20000",
-                                                 "code var akProgDir  = \"C:\\\\P\\\\\";\r\nx = 1;\r\n", "release",
-                                                 "com end"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"com start", "create", "language VBScript", "timeout 20000",
+                                        "code " + kVbConstant + "MsgBox 1\r\n", "language JScript", "timeout 20000",
+                                        "code var akProgDir  = \"C:\\\\P\\\\\";\r\nx = 1;\r\n", "release", "com end"}));
 }
 
 TEST_F(ScriptRun, FilesThatDoNotRunMakeNoControl)
