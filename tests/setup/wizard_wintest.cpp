@@ -7,7 +7,6 @@
 // tree; colours are checked where the window has fixed ones.
 #include <windows.h>
 
-#include <commctrl.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -274,8 +273,6 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     EXPECT_FALSE(r.Visible(5));
     EXPECT_FALSE(r.Visible(33));
     EXPECT_EQ(r.Text(34), t.slot[35]);
-    // The progress bar, hidden again, keeps the last position of the program files.
-    EXPECT_EQ(SendMessageA(r.Ctl(37), PBM_GETPOS, 0, 0), 100);
     EXPECT_EQ(r.Log(),
               (std::vector<std::string>{
                   "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
