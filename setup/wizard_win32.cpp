@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display_throttle.h"
 #include "filecheck.h"
 #include "folders.h"
 #include "install_sequence.h"
@@ -557,6 +558,16 @@ void Finish(bool stopWhileAK)
     s.quit = 1;
 }
 
+// The progress bar gets a position for every entry of setup.zip; it is
+// redrawn at most every few tens of milliseconds, and the drain that follows
+// the program files shows the last position.
+DisplayThrottle<int>& ProgressBar()
+{
+    static DisplayThrottle<int> bar(
+        [](void*, const int& percent) { SendMessageA(Control(37), PBM_SETPOS, static_cast<WPARAM>(percent), 0); });
+    return bar;
+}
+
 // The install page as the install sequence sees it.
 InstallPageUi PageUi()
 {
@@ -573,8 +584,11 @@ InstallPageUi PageUi()
         SendMessageA(Control(35), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
         SendMessageA(Control(35), LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line.c_str()));
     };
-    ui.drain = [](void*) { DrainUserInput(); };
-    ui.progress = [](void*, int percent) { SendMessageA(Control(37), PBM_SETPOS, static_cast<WPARAM>(percent), 0); };
+    ui.drain = [](void*) {
+        ProgressBar().Flush();
+        DrainUserInput();
+    };
+    ui.progress = [](void*, int percent) { ProgressBar().Update(percent); };
     return ui;
 }
 

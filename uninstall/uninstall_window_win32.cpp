@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "display_throttle.h"
 #include "filecheck.h"
 #include "logon.h"
 #include "registry.h"
@@ -19,6 +20,8 @@ const char kWindowClass[] = "ParlinUninstall";
 const char kPanelClass[] = "ParlinUninstallHeader";
 const char kLoginClass[] = "ParlinUninstallLogin";
 
+void ShowStatusText(void* context, const std::string& text);
+
 struct UninstallProgram {
     UninstallState state;
     SetupIo io;
@@ -28,6 +31,10 @@ struct UninstallProgram {
     HBRUSH white = nullptr;
     std::vector<HFONT> fonts;
     bool running = false;  // inside the run: presses wait for its end
+    // Every file of the run passes through the status line: it is redrawn
+    // at most every few tens of milliseconds with the newest text, and the
+    // last text stands when the run ends or waits.
+    DisplayThrottle<std::string> status{ShowStatusText};
 };
 
 UninstallProgram& Program()
@@ -105,6 +112,7 @@ void OnOk()
     p.state.deleteAll = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     EnableWindow(box, FALSE);
     UninstallRun(p.state, p.io);
+    p.status.Flush();
     p.running = false;
 }
 
@@ -137,10 +145,29 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
+void ShowStatusText(void*, const std::string& text)
+{
+    if (HWND bar = Program().statusBar) SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void ShowStatusIo(void* context, const std::string& text)
 {
-    auto* p = static_cast<UninstallProgram*>(context);
-    if (p->statusBar) SendMessageA(p->statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    static_cast<UninstallProgram*>(context)->status.Update(text);
+}
+
+// The run waits for a message box or a started program: the status line
+// shows the newest text first.
+int MessageBoxAfterStatus(void* context, const std::string& title, const std::string& text, int kind)
+{
+    Program().status.Flush();
+    return RealSetupIo().messageBox(context, title, text, kind);
+}
+
+int StartProgramAfterStatus(void* context, const std::string& path, const std::string& params,
+                            const std::string& folder, int wait, unsigned long* exitCode)
+{
+    Program().status.Flush();
+    return RealSetupIo().startProgram(context, path, params, folder, wait, exitCode);
 }
 
 // ---- The login window ------------------------------------------------------
@@ -284,6 +311,8 @@ int UninstallerMain(HINSTANCE instance)
     p.io = RealSetupIo();
     p.io.context = &p;
     p.io.showStatus = ShowStatusIo;
+    p.io.messageBox = MessageBoxAfterStatus;
+    p.io.startProgram = StartProgramAfterStatus;
 
     if (UninstallStartup(p.state, p.io) && OpenUninstallWindow()) {
         if (p.state.loginAdmin && !IsAdministrator()) RunUninstallLogin();

@@ -147,27 +147,36 @@ int IsProtectedFolder(const std::string& fullFolder)
     // Folders that the shell does not name by a code of their own.
     static const char* const kRegistryValues[] = {"ProgramW6432Dir", "ProgramFilesDir (x86)", "CommonW6432Dir",
                                                   "CommonFilesDir (x86)"};
-    std::vector<std::string> folders;
-    for (int code : kCodes) folders.push_back(SpecialFolder(code));
-    for (const char* value : kRegistryValues)
-        folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
-    // The users folder, AppData itself and the public profile: the parents of
-    // a profile, of the application-data folders and of the public documents.
-    for (int code : {CSIDL_PROFILE, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
-        std::string f = SpecialFolder(code);
-        if (f.size() > 1) f.pop_back();
-        const std::size_t cut = f.find_last_of('\\');
-        if (cut != std::string::npos && cut > 2) folders.push_back(f.substr(0, cut + 1));
-    }
-    char temp[MAX_PATH + 1] = {};
-    DWORD t = GetTempPathA(sizeof temp, temp);
-    if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
-    for (std::string& f : folders)
-        if (!f.empty()) f = LongFullPath(f);
-    // The Windows folder with everything below it.
-    std::vector<std::string> trees = {SpecialFolder(kFolderWindows)};
-    for (std::string& f : trees)
-        if (!f.empty()) f = LongFullPath(f);
+    // Looked up once per run: the system's folders stay where they are while
+    // a program runs, and the uninstaller asks for every folder it removes
+    // (each lookup costs about a millisecond under Wine).
+    struct Protected {
+        std::vector<std::string> folders, trees;
+    };
+    static const Protected known = [] {
+        std::vector<std::string> folders;
+        for (int code : kCodes) folders.push_back(SpecialFolder(code));
+        for (const char* value : kRegistryValues)
+            folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
+        // The users folder, AppData itself and the public profile: the parents of
+        // a profile, of the application-data folders and of the public documents.
+        for (int code : {CSIDL_PROFILE, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DOCUMENTS}) {
+            std::string f = SpecialFolder(code);
+            if (f.size() > 1) f.pop_back();
+            const std::size_t cut = f.find_last_of('\\');
+            if (cut != std::string::npos && cut > 2) folders.push_back(f.substr(0, cut + 1));
+        }
+        char temp[MAX_PATH + 1] = {};
+        DWORD t = GetTempPathA(sizeof temp, temp);
+        if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
+        for (std::string& f : folders)
+            if (!f.empty()) f = LongFullPath(f);
+        // The Windows folder with everything below it.
+        std::vector<std::string> trees = {SpecialFolder(kFolderWindows)};
+        for (std::string& f : trees)
+            if (!f.empty()) f = LongFullPath(f);
+        return Protected{folders, trees};
+    }();
     const std::string folder = LongFullPath(fullFolder);
-    return IsProtectedFolderIn(folder.empty() ? fullFolder : folder, folders, trees) ? 1 : 0;
+    return IsProtectedFolderIn(folder.empty() ? fullFolder : folder, known.folders, known.trees) ? 1 : 0;
 }

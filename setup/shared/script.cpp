@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "sysio.h"
+
 namespace {
 
 char LowerChar(char c)
@@ -68,4 +70,77 @@ std::string ScriptTextWithConstants(ScriptLanguage language,
     }
     if (open) text += line + "\r\n";
     return text;
+}
+
+ScriptState& ScriptModule()
+{
+    static ScriptState state;
+    return state;
+}
+
+int ScriptStartWith(const ScriptHost& host)
+{
+    ScriptState& m = ScriptModule();
+    m = ScriptState();
+    m.host = &host;
+    host.startCom();
+    return 0;
+}
+
+int ScriptStop()
+{
+    ScriptState& m = ScriptModule();
+    if (!m.host) return 0;
+    if (m.control) m.host->releaseControl(m.control);
+    m.host->endCom();
+    m = ScriptState();
+    return 0;
+}
+
+void* ScriptControl()
+{
+    ScriptState& m = ScriptModule();
+    if (!m.host) return nullptr;
+    if (!m.createTried) {
+        m.createTried = true;
+        m.control = m.host->createControl();
+    }
+    return m.control;
+}
+
+void ScriptSetLanguage(const std::string& name)
+{
+    if (void* c = ScriptControl()) ScriptModule().host->setLanguage(c, name);
+}
+
+long ScriptSetTimeout(long milliseconds)
+{
+    void* c = ScriptControl();
+    return c ? ScriptModule().host->setTimeout(c, milliseconds) : 0;
+}
+
+long ScriptAddCode(const std::string& text)
+{
+    void* c = ScriptControl();
+    if (!c) return 0;
+    ScriptModule().lastStatus = ScriptModule().host->addCode(c, text);
+    return ScriptModule().lastStatus;
+}
+
+int RunScriptFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& constants)
+{
+    std::string bytes;
+    {
+        SysFile file = SysFileOpen(path, SysOpen::Read);
+        if (!file) return 0;
+        char chunk[8192];
+        for (std::size_t n; (n = SysFileRead(file.get(), chunk, sizeof(chunk))) > 0;) bytes.append(chunk, n);
+    }
+    ScriptLanguage language = ScriptLanguageOf(path);
+    if (language == kScriptNone) return 0;
+    std::string text = ScriptTextWithConstants(language, constants, bytes);
+    ScriptSetLanguage(language == kScriptVB ? "VBScript" : "JScript");
+    ScriptSetTimeout(kScriptTimeout);
+    ScriptAddCode(text);
+    return 1;
 }

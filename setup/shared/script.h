@@ -1,6 +1,9 @@
 // The script module: one Script Control per process that runs VBScript and
 // JScript texts, and the constant lines put in front of a setup or uninstall
-// script. Without the control every operation does nothing.
+// script. ScriptStart readies COM at program start; the control itself (and
+// its script engine) is made when the first script needs it, so a run
+// without a script never pays for it. Without the control every operation
+// does nothing.
 #pragma once
 #include <string>
 #include <utility>
@@ -8,18 +11,38 @@
 
 enum ScriptLanguage { kScriptNone, kScriptVB, kScriptJS };
 
-// The module's state: the control (an IScriptControl, or none) and the
-// status of the last text handed to it.
+// The platform side of the module: COM and the Script Control's calls. The
+// programs use the real one (ScriptStart); tests start the module with
+// their own (ScriptStartWith).
+struct ScriptHost {
+    void (*startCom)() = nullptr;  // COM for this thread
+    void (*endCom)() = nullptr;    // balances startCom
+    // A new control, reset, language "VBScript"; nullptr when it cannot be made.
+    void* (*createControl)() = nullptr;
+    void (*releaseControl)(void* control) = nullptr;
+    void (*setLanguage)(void* control, const std::string& name) = nullptr;
+    long (*setTimeout)(void* control, long milliseconds) = nullptr;
+    long (*addCode)(void* control, const std::string& text) = nullptr;
+};
+
+// The module's state: the host between start and stop, the control (made
+// on first use, or none) and the status of the last text handed to it.
 struct ScriptState {
+    const ScriptHost* host = nullptr;  // set from start to stop
+    bool createTried = false;          // the control is made at most once per start
     void* control = nullptr;
     long lastStatus = 0;
 };
 ScriptState& ScriptModule();
 
-// Start: COM for this thread, the control, reset, language "VBScript". Returns 0.
+// Start: COM for this thread. Returns 0.
 int ScriptStart();
-// End: releases the control, balances COM. Returns 0.
+int ScriptStartWith(const ScriptHost& host);
+// End: releases the control when one was made, balances COM. Returns 0.
 int ScriptStop();
+// The control, made on the first call after the start (reset, language
+// "VBScript"); nullptr when it cannot be made or the module is not started.
+void* ScriptControl();
 // "VBScript" or "JScript".
 void ScriptSetLanguage(const std::string& name);
 // The control's status code.

@@ -2,7 +2,6 @@
 #include <ole2.h>
 
 #include "script.h"
-#include "sysio.h"
 
 // The Script Control's interface as far as this module calls it; the other
 // members only hold their places in the table. (Outside the unnamed
@@ -53,76 +52,59 @@ private:
     BSTR bstr_ = nullptr;
 };
 
-IScriptControlView* Control() { return static_cast<IScriptControlView*>(ScriptModule().control); }
+IScriptControlView* View(void* control) { return static_cast<IScriptControlView*>(control); }
 
-}  // namespace
+void StartCom() { CoInitialize(nullptr); }
+void EndCom() { CoUninitialize(); }
 
-ScriptState& ScriptModule()
+void SetLanguage(void* control, const std::string& name)
 {
-    static ScriptState state;
-    return state;
+    ComText text(name);
+    View(control)->put_Language(text.get());
 }
 
-int ScriptStart()
+// A new control, reset, language "VBScript".
+void* CreateControl()
 {
-    CoInitialize(nullptr);
     void* control = nullptr;
     if (CoCreateInstance(kClsidScriptControl, nullptr, CLSCTX_INPROC_SERVER, kIidScriptControl, &control) != S_OK ||
         !control)
-        return 0;
-    ScriptModule().control = control;
-    Control()->Reset();
-    ScriptSetLanguage("VBScript");
-    return 0;
+        return nullptr;
+    View(control)->Reset();
+    SetLanguage(control, "VBScript");
+    return control;
 }
 
-int ScriptStop()
+void ReleaseControl(void* control) { View(control)->Release(); }
+
+long SetTimeout(void* control, long milliseconds)
 {
-    if (IScriptControlView* c = Control()) {
-        c->Release();
-        ScriptModule().control = nullptr;
-    }
-    CoUninitialize();
-    return 0;
+    return static_cast<long>(View(control)->put_Timeout(milliseconds));
 }
 
-void ScriptSetLanguage(const std::string& name)
+long AddCode(void* control, const std::string& text)
 {
-    if (IScriptControlView* c = Control()) {
-        ComText text(name);
-        c->put_Language(text.get());
-    }
-}
-
-long ScriptSetTimeout(long milliseconds)
-{
-    IScriptControlView* c = Control();
-    return c ? static_cast<long>(c->put_Timeout(milliseconds)) : 0;
-}
-
-long ScriptAddCode(const std::string& text)
-{
-    IScriptControlView* c = Control();
-    if (!c) return 0;
     ComText code(text);
-    ScriptModule().lastStatus = static_cast<long>(c->AddCode(code.get()));
-    return ScriptModule().lastStatus;
+    return static_cast<long>(View(control)->AddCode(code.get()));
 }
 
-int RunScriptFile(const std::string& path, const std::vector<std::pair<std::string, std::string>>& constants)
+// The Script Control through COM.
+const ScriptHost& ComScriptHost()
 {
-    std::string bytes;
-    {
-        SysFile file = SysFileOpen(path, SysOpen::Read);
-        if (!file) return 0;
-        char chunk[8192];
-        for (std::size_t n; (n = SysFileRead(file.get(), chunk, sizeof(chunk))) > 0;) bytes.append(chunk, n);
-    }
-    ScriptLanguage language = ScriptLanguageOf(path);
-    if (language == kScriptNone) return 0;
-    std::string text = ScriptTextWithConstants(language, constants, bytes);
-    ScriptSetLanguage(language == kScriptVB ? "VBScript" : "JScript");
-    ScriptSetTimeout(kScriptTimeout);
-    ScriptAddCode(text);
-    return 1;
+    static const ScriptHost host = [] {
+        ScriptHost h;
+        h.startCom = StartCom;
+        h.endCom = EndCom;
+        h.createControl = CreateControl;
+        h.releaseControl = ReleaseControl;
+        h.setLanguage = SetLanguage;
+        h.setTimeout = SetTimeout;
+        h.addCode = AddCode;
+        return h;
+    }();
+    return host;
 }
+
+}  // namespace
+
+int ScriptStart() { return ScriptStartWith(ComScriptHost()); }

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ScriptModuleTest, VBScriptSeesItsConstants)
 {
-    ASSERT_NE(ScriptModule().control, nullptr) << "no Script Control";
+    ASSERT_NE(ScriptControl(), nullptr) << "no Script Control";
     std::string script =
         "Set fso = CreateObject(\"Scripting.FileSystemObject\")\r\n"
         "Set f = fso.CreateTextFile(akSetupDir & \"trace.txt\", True)\n"
@@ -38,7 +38,7 @@ TEST_F(ScriptModuleTest, VBScriptSeesItsConstants)
 
 TEST_F(ScriptModuleTest, JScriptSeesItsConstants)
 {
-    ASSERT_NE(ScriptModule().control, nullptr) << "no Script Control";
+    ASSERT_NE(ScriptControl(), nullptr) << "no Script Control";
     std::string script =
         "var fso = new ActiveXObject(\"Scripting.FileSystemObject\");\r\n"
         "var f = fso.CreateTextFile(akSetupDir + \"jtrace.txt\", true);\r\n"
@@ -53,7 +53,7 @@ TEST_F(ScriptModuleTest, JScriptSeesItsConstants)
 
 TEST_F(ScriptModuleTest, SyntaxErrorIsReportedAndTheNextScriptRuns)
 {
-    ASSERT_NE(ScriptModule().control, nullptr) << "no Script Control";
+    ASSERT_NE(ScriptControl(), nullptr) << "no Script Control";
     ASSERT_TRUE(WriteFileText(dir.Path("bad.vbs"), "x = 1\r\nIf a Then Then\r\n"));
     EXPECT_EQ(RunScriptFile(dir.Path("bad.vbs"), Constants()), 1);
     EXPECT_NE(ScriptModule().lastStatus, 0);
@@ -81,6 +81,7 @@ TEST(ScriptWithoutControl, EveryOperationDoesNothing)
 {
     ScriptState saved = ScriptModule();
     ScriptModule().control = nullptr;
+    ScriptModule().createTried = true;  // it could not be made
     ScriptSetLanguage("JScript");
     EXPECT_EQ(ScriptSetTimeout(1000), 0);
     EXPECT_EQ(ScriptAddCode("this is no script"), 0);
