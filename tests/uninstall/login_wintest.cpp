@@ -27,6 +27,7 @@ protected:
         Fake() = FakeLogon();
         LogonSeams seams;
         seams.logon = FakeLogonCall;
+        seams.impersonate = FakeImpersonateCall;
         SetLogonSeams(seams);
         // Each slot its own text, so that every control and box shows the
         // slot it took.

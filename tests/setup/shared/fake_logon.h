@@ -16,6 +16,8 @@ struct FakeLogon {
     int failuresLeft = 0;
     HANDLE lastToken = nullptr;
     HANDLE nextToken = nullptr;  // handed out by the next successful logon when set
+    int impersonations = 0;
+    int impersonationFailures = 0;  // impersonations still to fail
 };
 
 inline FakeLogon& Fake()
@@ -35,6 +37,16 @@ inline void* FakeLogonCall(const std::string& user, const std::string& domain, c
     Fake().lastToken = Fake().nextToken ? Fake().nextToken : CreateEventA(nullptr, FALSE, FALSE, nullptr);
     Fake().nextToken = nullptr;
     return Fake().lastToken;
+}
+
+// The impersonation seam beside it: the fake token is no real logon token, so
+// the real impersonation would refuse it.
+inline int FakeImpersonateCall(void*)
+{
+    ++Fake().impersonations;
+    if (Fake().impersonationFailures == 0) return 1;
+    --Fake().impersonationFailures;
+    return 0;
 }
 
 // Runs a login window on this thread (runWindow) while script drives it from

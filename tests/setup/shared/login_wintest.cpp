@@ -13,22 +13,12 @@
 namespace {
 
 int NoAdministrator() { return 0; }
-int g_impersonations = 0;
-int g_impersonationFailures = 0;
-int FakeImpersonate(void*)
-{
-    ++g_impersonations;
-    if (g_impersonationFailures == 0) return 1;
-    --g_impersonationFailures;
-    return 0;
-}
 LogonSeams FakeSeams()
 {
-    g_impersonations = g_impersonationFailures = 0;
     LogonSeams seams;
     seams.isAdministrator = NoAdministrator;
     seams.logon = FakeLogonCall;
-    seams.impersonate = FakeImpersonate;
+    seams.impersonate = FakeImpersonateCall;
     return seams;
 }
 
@@ -143,7 +133,7 @@ TEST_F(LoginWindowTest, FailedLaterLogonKeepsTheEarlierOne)
         Fake() = FakeLogon();
         SetLogonSeams(FakeSeams());
         if (failingImpersonation)
-            g_impersonationFailures = 1;
+            Fake().impersonationFailures = 1;
         else
             Fake().failuresLeft = 1;
         LogonState state;
