@@ -86,10 +86,23 @@ function(parlin_add_pytest name)
     set(T_TIMEOUT 600)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"
+    ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PARLIN_ARCH=${PARLIN_ARCH};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"
     LABELS wine)
   if(T_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+  endif()
+endfunction()
+
+# parlin_slow_under_emulation(<test>...): the i686 tree's tests run under 32-bit
+# Wine, whose Linux side qemu-user emulates on a machine that runs no 32-bit
+# code (about five times slower, GUI programs more). Tests named here drive
+# windows step by step through many program starts and would take many minutes
+# there; they carry the label emulation-slow in the i686 tree, and
+# scripts/test.sh names them instead of running them under emulation. Their
+# x86_64 twins run in the win64 tree.
+function(parlin_slow_under_emulation)
+  if(PARLIN_ARCH STREQUAL "i686")
+    set_property(TEST ${ARGN} APPEND PROPERTY LABELS emulation-slow)
   endif()
 endfunction()
 

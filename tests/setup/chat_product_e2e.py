@@ -1,5 +1,6 @@
 """The product's round trip under Wine: the chat client's setup program (as the
-build makes it) installs the client quietly; the server and the installed
+build tree makes it: the x86_64 one, or the shipped 32-bit one under the
+32-bit Wine) installs the client quietly; the server and the installed
 client chat; the installed uninstaller, answered through its window, removes
 the client again. Everything is checked from outside: the prefix's files and
 links, the registry through reg.exe, the chat through a raw protocol peer."""
@@ -17,11 +18,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "client"))
 import client_e2e  # noqa: E402
-from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values  # noqa: E402
+from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values, reg_values_in_views  # noqa: E402
 
 SETUP = winetest.exe("parlin2_client_setup")
 GUID = "{AAE04238-DC36-48F7-A25C-6E35BB95FC07}"
-INSTALL_DIR = "C:\\Program Files\\Korvane Parlin\\"
+INSTALL_DIR = winetest.PROGRAM_FILES + "Korvane Parlin\\"
 MENU_FOLDER = "Korvane Parlin"
 LINK = "Korvane Parlin 2.lnk"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + GUID
@@ -165,8 +166,10 @@ class ChatProductRoundTrip(unittest.TestCase):
     def assert_removed(self):
         self.assertFalse(os.path.lexists(linux_path(desktop() + LINK)), "desktop link")
         self.assertFalse(os.path.exists(linux_path(programs_menu() + MENU_FOLDER)), "start-menu folder")
-        self.assertIsNone(reg_values(UNINSTALL_KEY), "uninstall entry")
-        self.assertIsNone(reg_values(TOOL_KEY), "tool key")
+        # Neither registry view keeps anything of the product (a 32-bit
+        # installer's HKLM\Software keys lie in WOW6432Node).
+        for key in (UNINSTALL_KEY, TOOL_KEY):
+            self.assertEqual(reg_values_in_views(key), {"/reg:64": None, "/reg:32": None}, key)
 
     def test_delete_all_leaves_nothing_of_the_client(self):
         self.install()
