@@ -25,7 +25,8 @@ int WindowsVersionTest();
 
 // 1 for a drive root, a share root (\\server\share) or one of the special
 // folders (Program Files, Windows, System, Common Files, AppData, Documents,
-// Desktop, Programs, Startup, Fonts), else 0.
+// Desktop, Programs, Startup, Fonts; on 64-bit Windows both program folders
+// and both Common Files), else 0.
 int IsProtectedFolder(const std::string& fullFolder);
 
 // The portable halves.

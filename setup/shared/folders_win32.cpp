@@ -86,5 +86,15 @@ int IsProtectedFolder(const std::string& fullFolder)
                                  CSIDL_STARTUP,       CSIDL_FONTS};
     std::vector<std::string> folders;
     for (int code : kCodes) folders.push_back(SpecialFolder(code));
+    // On 64-bit Windows there are two program folders, and a 32-bit program's
+    // %ProgramFiles% is only the "(x86)" one: the system names both (and
+    // their Common Files) for every process in these variables.
+    static const char* const kOtherProgramFolders[] = {"ProgramW6432", "ProgramFiles(x86)", "CommonProgramW6432",
+                                                       "CommonProgramFiles(x86)"};
+    for (const char* name : kOtherProgramFolders) {
+        char path[MAX_PATH + 1] = {};
+        DWORD n = GetEnvironmentVariableA(name, path, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) folders.push_back(std::string(path, n));
+    }
     return IsProtectedFolderIn(fullFolder, folders) ? 1 : 0;
 }

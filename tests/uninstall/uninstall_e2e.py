@@ -46,9 +46,11 @@ def wine_env(extra=None):
 
 
 def wine(program, *args, timeout=60):
-    """Runs one of Wine's system programs (regedit, cmd, reg) from the system
-    folder of the tree's programs, so that it works in their registry view."""
-    program = "C:\\windows\\%s\\%s.exe" % (winetest.SYSTEM_DIR, program)
+    """Runs one of Wine's system programs (regedit, cmd, reg); for 32-bit
+    programs the one of their system folder, so that it works in their
+    registry view."""
+    if winetest.SYSTEM_DIR != "system32":
+        program = "C:\\windows\\%s\\%s.exe" % (winetest.SYSTEM_DIR, program)
     return subprocess.run([WINE, program, *args], env=wine_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                           stdin=subprocess.DEVNULL, timeout=timeout)
 
