@@ -137,6 +137,19 @@ class SetupSourcesTest(unittest.TestCase):
                     written[name] = f.read()
         return p.returncode, p.stderr, written
 
+    def check_cases(self, cases, **derive_args):
+        """cases: (name, apt files, extra environment, status, files written,
+        message expected on stderr, or "" for none)."""
+        for name, files, env, status, written, message in cases:
+            with self.subTest(name):
+                got_status, err, got = self.derive(files, env, **derive_args)
+                self.assertEqual(got_status, status, err)
+                self.assertEqual(got, written)
+                if message:
+                    self.assertIn(message, err)
+                else:
+                    self.assertEqual(err, "")
+
     def test_source_entries_follow_the_machines_own_sources(self):
         c = host_codename()
         deb822 = textwrap.dedent("""\
@@ -184,15 +197,7 @@ class SetupSourcesTest(unittest.TestCase):
             ("no scratch space for the new entry", {"sources.list": one_line}, {"TMPDIR": "/nonexistent"}, 1, {},
              "setup: failed while deriving the source-package entry"),
         ]
-        for name, files, env, status, written, message in cases:
-            with self.subTest(name):
-                got_status, err, got = self.derive(files, env)
-                self.assertEqual(got_status, status, err)
-                self.assertEqual(got, written)
-                if message:
-                    self.assertIn(message, err)
-                else:
-                    self.assertEqual(err, "")
+        self.check_cases(cases)
 
     def test_backports_entries_follow_the_machines_own_sources(self):
         c = host_codename()
@@ -219,15 +224,9 @@ class SetupSourcesTest(unittest.TestCase):
             ("no entry for this release", {"sources.list": "deb http://x.lan/debian other-release main\n"}, 1, {},
              "setup: no package source for Debian '%s' found" % c),
         ]
-        for name, files, status, written, message in cases:
-            with self.subTest(name):
-                got_status, err, got = self.derive(files, only="backports", own="parlin-backports")
-                self.assertEqual(got_status, status, err)
-                self.assertEqual(got, written)
-                if message:
-                    self.assertIn(message, err)
-                else:
-                    self.assertEqual(err, "")
+        self.check_cases([(name, files, {}, status, written, message)
+                          for name, files, status, written, message in cases],
+                         only="backports", own="parlin-backports")
 
     def test_a_second_run_changes_nothing(self):
         c = host_codename()

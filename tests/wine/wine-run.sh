@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs one program of the x86_64 build under Wine, in the prefix of the build
-# tree (build/<tree>/wineprefix) or $PARLIN_WINEPREFIX, with a scratch HOME
+# Runs one program of a Windows build under Wine, in the prefix of the build
+# tree (build/<tree>/wineprefix) or $PARLIN_WINEPREFIX: wine64 runs the
+# x86_64 programs itself and hands the i686 ones to the 32-bit Wine (the
+# i686 tree's prefix is made after scripts/setup.sh installed it), with a scratch HOME
 # (build/<tree>/winehome, or $PARLIN_WINEHOME for programs that lie outside
 # the build tree) so that Wine writes nothing into the real home folder. Used
 # as CTest's emulator and by the scripts. Exit status: the program's exit code.
