@@ -196,6 +196,7 @@ if [ $need_src = 1 ]; then
   done
   rm -rf "$src"
 fi
+
 # The 32-bit road: the shipped programs are i686 builds and run under Debian's
 # 32-bit Wine (wine32:i386, at the version of wine64, beside it). Where the
 # kernel runs no 32-bit code, that Wine's Linux side runs under qemu-user
