@@ -98,8 +98,13 @@ class ChatProductRoundTrip(unittest.TestCase):
                      programs_menu() + MENU_FOLDER + "\\Hilfe.lnk",
                      programs_menu() + MENU_FOLDER + "\\Deinstallieren.lnk"):
             self.assertTrue(os.path.isfile(linux_path(link)), link)
-        entry = reg_values(UNINSTALL_KEY)
+        # The entry lies in the setup program's own registry view only (for
+        # the 32-bit one below WOW6432Node).
+        views = reg_values_in_views(UNINSTALL_KEY)
+        own, other = ("/reg:32", "/reg:64") if winetest.ARCH == "i686" else ("/reg:64", "/reg:32")
+        entry = views[own]
         self.assertIsNotNone(entry, "uninstall entry")
+        self.assertIsNone(views[other], "uninstall entry in the other registry view")
         self.assertEqual(entry.get("DisplayName"), "Korvane Parlin v2.0  2.0")
         self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % INSTALL_DIR)
         with open(installed("uninstall.dat"), "rb") as f:
