@@ -69,6 +69,15 @@ function(parlin_split_debug_info target)
     VERBATIM)
 endfunction()
 
+# parlin_emulation_timeout(<var>): the i686 tree's programs run under the
+# 32-bit Wine, on a machine without 32-bit code under qemu-user: about five
+# times slower, so its tests get twice the time-out.
+macro(parlin_emulation_timeout var)
+  if(PARLIN_ARCH STREQUAL "i686")
+    math(EXPR ${var} "${${var}} * 2")
+  endif()
+endmacro()
+
 # parlin_add_gtest(<name> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT s] [LOCK res...])
 # A googletest program. Native builds run it directly; Windows builds run it
 # under Wine through the toolchain's emulator (tests/wine/wine-run.sh).
@@ -86,6 +95,7 @@ function(parlin_add_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()
+  parlin_emulation_timeout(T_TIMEOUT)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
   if(T_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
@@ -107,11 +117,25 @@ function(parlin_add_pytest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  parlin_emulation_timeout(T_TIMEOUT)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"
+    ENVIRONMENT "PARLIN_BIN=${CMAKE_BINARY_DIR}/bin;PARLIN_BUILD=${CMAKE_BINARY_DIR};PARLIN_ARCH=${PARLIN_ARCH};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/wine"
     LABELS wine)
   if(T_LOCK)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${T_LOCK}")
+  endif()
+endfunction()
+
+# parlin_slow_under_emulation(<test>...): the i686 tree's tests run under 32-bit
+# Wine, whose Linux side qemu-user emulates on a machine that runs no 32-bit
+# code (about five times slower, GUI programs more). Tests named here drive
+# windows step by step through many program starts and would take many minutes
+# there; they carry the label emulation-slow in the i686 tree, and
+# scripts/test.sh names them instead of running them under emulation. Their
+# x86_64 twins run in the win64 tree.
+function(parlin_slow_under_emulation)
+  if(PARLIN_ARCH STREQUAL "i686")
+    set_property(TEST ${ARGN} APPEND PROPERTY LABELS emulation-slow)
   endif()
 endfunction()
 

@@ -20,8 +20,6 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
       pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev clang-format)
 
 apt_dir=${PARLIN_APT_DIR:-/etc/apt}
-own_sources=$apt_dir/sources.list.d/parlin-src.sources
-own_list=$apt_dir/sources.list.d/parlin-src.list
 
 sudo_() {
   if [ "$(id -u)" = 0 ]; then "$@"
@@ -30,32 +28,33 @@ sudo_() {
   fi
 }
 
-# derive_src_entries CODENAME OUT_SOURCES OUT_LIST: reads the machine's apt
-# sources (deb822 *.sources files and one-line sources.list / *.list files,
-# not our own) and writes, for every enabled binary entry of the release
-# CODENAME, the matching source entry: OUT_SOURCES gets deb822 stanzas, OUT_LIST
-# one-line entries, each with the original address, components and options
-# (Signed-By keyring included). Exit status 3 when a source entry for CODENAME
-# already exists (nothing to add), 4 when no entry for CODENAME was found.
-derive_src_entries() {
-  local codename=$1 out_sources=$2 out_list=$3 files=() f rc=0
+# derive_entries CODENAME TYPE SUITE OWN_SOURCES OWN_LIST OUT_SOURCES OUT_LIST:
+# reads the machine's apt sources (deb822 *.sources files and one-line
+# sources.list / *.list files, not our own OWN_*) and writes, for every enabled
+# binary entry of the release CODENAME, an entry of TYPE (deb or deb-src) for
+# SUITE: OUT_SOURCES gets deb822 stanzas, OUT_LIST one-line entries, each with
+# the original address, components and options (Signed-By keyring included).
+# Exit status 3 when an entry of TYPE for SUITE already exists (nothing to
+# add), 4 when no entry for CODENAME was found.
+derive_entries() {
+  local codename=$1 type=$2 suite=$3 own_s=$4 own_l=$5 out_sources=$6 out_list=$7 files=() f rc=0
   : >"$out_sources"; : >"$out_list"
   for f in "$apt_dir"/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$own_sources" ] && files+=("$f")
+    [ -f "$f" ] && [ "$f" != "$own_s" ] && files+=("$f")
   done
   if [ ${#files[@]} -gt 0 ]; then
-    awk -v codename="$codename" -v out="$out_sources" '
+    awk -v codename="$codename" -v type="$type" -v suite="$suite" -v out="$out_sources" '
       function has(list, word,   n, i, w) {
         n = split(list, w, /[ \t]+/)
         for (i = 1; i <= n; i++) if (w[i] == word) return 1
         return 0
       }
       function flush(   i, key) {
-        if (nf > 0 && tolower(val["enabled"]) != "no" && has(val["suites"], codename)) {
-          if (has(val["types"], "deb-src")) found_src = 1
-          if (has(val["types"], "deb")) {
+        if (nf > 0 && tolower(val["enabled"]) != "no") {
+          if (has(val["types"], type) && has(val["suites"], suite)) found_own = 1
+          if (has(val["types"], "deb") && has(val["suites"], codename)) {
             found_bin = 1
-            printf "Types: deb-src\nSuites: %s\n", codename > out
+            printf "Types: %s\nSuites: %s\n", type, suite > out
             for (i = 1; i <= nf; i++) {
               key = tolower(name[i])
               if (key != "types" && key != "suites" && key != "enabled") printf "%s", raw[i] > out
@@ -73,43 +72,47 @@ derive_src_entries() {
         nf++; name[nf] = $0; sub(/:.*/, "", name[nf]); raw[nf] = $0 "\n"
         v = $0; sub(/^[^:]*:[ \t]*/, "", v); val[tolower(name[nf])] = v
       }
-      END { flush(); exit found_src ? 3 : found_bin ? 0 : 4 }
+      END { flush(); exit found_own ? 3 : found_bin ? 0 : 4 }
     ' "${files[@]}" || rc=$?
     [ $rc = 4 ] || return $rc
   fi
   files=()
   for f in "$apt_dir"/sources.list "$apt_dir"/sources.list.d/*.list; do
-    [ -f "$f" ] && [ "$f" != "$own_list" ] && files+=("$f")
+    [ -f "$f" ] && [ "$f" != "$own_l" ] && files+=("$f")
   done
   [ ${#files[@]} -gt 0 ] || return 4
-  awk -v codename="$codename" -v out="$out_list" '
+  awk -v codename="$codename" -v type="$type" -v suite="$suite" -v out="$out_list" '
     {
       sub(/#.*/, ""); sub(/[ \t]+$/, ""); line = $0
       if (line !~ /^[ \t]*deb(-src)?[ \t]/) next
-      type = $1; opts = ""
+      kind = $1; opts = ""
       rest = line; sub(/^[ \t]*deb(-src)?[ \t]+/, "", rest)
       if (rest ~ /^\[/) { opts = rest; sub(/\].*/, "]", opts); sub(/^\[[^]]*\][ \t]*/, "", rest) }
       n = split(rest, w, /[ \t]+/)
-      if (n < 2 || w[2] != codename) next
-      if (type == "deb-src") { found_src = 1; next }
+      if (n < 2) next
+      if (kind == type && w[2] == suite) found_own = 1
+      if (kind != "deb" || w[2] != codename) next
       comps = ""
       for (i = 3; i <= n; i++) comps = comps " " w[i]
-      printf "deb-src %s%s%s %s%s\n", opts, (opts == "" ? "" : " "), w[1], codename, comps > out
+      printf "%s %s%s%s %s%s\n", type, opts, (opts == "" ? "" : " "), w[1], suite, comps > out
       found_bin = 1
     }
-    END { exit found_src ? 3 : found_bin ? 0 : 4 }
+    END { exit found_own ? 3 : found_bin ? 0 : 4 }
   ' "${files[@]}"
 }
 
-# ensure_src_entry: makes sure apt knows a source entry for this release; sets
-# sources_changed=1 when it wrote or rewrote our entry (apt-get update must run).
+# ensure_entry TYPE SUITE_SUFFIX OWN_NAME WHAT: makes sure apt knows an entry of
+# TYPE for this release's suite plus SUITE_SUFFIX, written (when missing) to
+# sources.list.d/OWN_NAME.sources or .list; sets sources_changed=1 when it
+# wrote or rewrote our entry (apt-get update must run).
 sources_changed=0
-ensure_src_entry() {
+ensure_entry() {
+  local type=$1 suffix=$2 own_s=$apt_dir/sources.list.d/$3.sources own_l=$apt_dir/sources.list.d/$3.list what=$4
   local codename tmp rc=0
   codename=$( . /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
   [ -n "$codename" ] || fail "cannot tell the Debian release: /etc/os-release has no VERSION_CODENAME"
   tmp=$(mktemp -d)
-  derive_src_entries "$codename" "$tmp/src.sources" "$tmp/src.list" || rc=$?
+  derive_entries "$codename" "$type" "$codename$suffix" "$own_s" "$own_l" "$tmp/src.sources" "$tmp/src.list" || rc=$?
   case $rc in
     0) ;;
     3) rm -rf "$tmp"; return 0 ;;  # the machine has one already
@@ -120,11 +123,11 @@ ensure_src_entry() {
   esac
   local kind own
   for kind in sources list; do
-    own=$own_sources; [ $kind = list ] && own=$own_list
+    own=$own_s; [ $kind = list ] && own=$own_l
     if [ -s "$tmp/src.$kind" ]; then
       if ! cmp -s "$tmp/src.$kind" "$own"; then
         sudo_ install -m 644 "$tmp/src.$kind" "$own"
-        echo "setup: source packages from the machine's own Debian sources, written to $own" >&2
+        echo "setup: $what from the machine's own Debian sources, written to $own" >&2
         sources_changed=1
       fi
     elif [ -e "$own" ]; then
@@ -133,14 +136,16 @@ ensure_src_entry() {
   done
   rm -rf "$tmp"
 }
+ensure_src_entry() { ensure_entry deb-src "" parlin-src "source packages"; }
+ensure_backports_entry() { ensure_entry deb -backports parlin-backports "the backports suite"; }
 
-# With PARLIN_SETUP_DERIVE_ONLY=1 only the source entry is derived (the set-up
+# With PARLIN_SETUP_DERIVE_ONLY=1 only the source entry is derived, with
+# PARLIN_SETUP_DERIVE_ONLY=backports only the backports entry (the set-up
 # tests run it against a scratch PARLIN_APT_DIR).
-if [ "${PARLIN_SETUP_DERIVE_ONLY:-}" = 1 ]; then
-  step="deriving the source-package entry"
-  ensure_src_entry
-  exit 0
-fi
+case ${PARLIN_SETUP_DERIVE_ONLY:-} in
+  1) step="deriving the source-package entry"; ensure_src_entry; exit 0 ;;
+  backports) step="deriving the backports entry"; ensure_backports_entry; exit 0 ;;
+esac
 
 step="checking the installed packages"
 missing=()
@@ -190,5 +195,71 @@ if [ $need_src = 1 ]; then
     cp "$mzdir"/ioapi.h "$mzdir"/unzip.h "$mzdir"/iowin32.h "$out/include/minizip/"
   done
   rm -rf "$src"
+fi
+
+# The 32-bit road: the shipped programs are i686 builds and run under Debian's
+# 32-bit Wine (wine32:i386, at the version of wine64, beside it). Where the
+# kernel runs no 32-bit code, that Wine's Linux side runs under qemu-user
+# through binfmt_misc; Debian's own qemu-user of this release starts each
+# process far too slowly under Wine, the backports suite's is the one to use.
+# A tiny i386 program (exit status 42) tells whether 32-bit code runs.
+runs_i386() {
+  local probe rc=0
+  probe=$(mktemp "${TMPDIR:-/tmp}/i386-probe.XXXXXX")
+  # ELF header, one loadable segment, then: mov eax,1; mov ebx,42; int 0x80
+  printf '\177ELF\1\1\1\0\0\0\0\0\0\0\0\0\2\0\3\0\1\0\0\0\124\200\4\010\064\0\0\0\0\0\0\0\0\0\0\0\064\0\040\0\1\0\0\0\0\0\0\0'\
+'\1\0\0\0\0\0\0\0\0\200\4\010\0\200\4\010\140\0\0\0\140\0\0\0\5\0\0\0\0\020\0\0'\
+'\270\1\0\0\0\273\052\0\0\0\315\200' >"$probe"
+  chmod 755 "$probe"
+  "$probe" 2>/dev/null || rc=$?
+  rm -f "$probe"
+  [ $rc = 42 ]
+}
+
+step="checking the 32-bit Wine (wine32:i386)"
+wine_version=$(dpkg-query -W -f='${Version}' wine64)
+if [ "$(dpkg-query -W -f='${Status} ${Version}' wine32:i386 2>/dev/null)" != "install ok installed $wine_version" ]; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    step="adding the i386 architecture (dpkg --add-architecture i386)"
+    sudo_ dpkg --add-architecture i386
+  fi
+  step="updating the package lists for i386 (apt-get update)"
+  sudo_ apt-get update -qq
+  step="installing wine32:i386=$wine_version (the version of wine64)"
+  echo "setup: installing wine32:i386=$wine_version"
+  DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends \
+    "wine32:i386=$wine_version" >/dev/null
+fi
+
+step="checking whether this machine runs 32-bit code (a tiny i386 program)"
+if ! runs_i386; then
+  step="checking qemu-user from the backports suite"
+  qemu_version=$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null || true)
+  if [ "${qemu_version% *}" != "install ok installed" ] ||
+     dpkg --compare-versions "${qemu_version##* }" lt 1:8; then
+    codename=$( . /etc/os-release 2>/dev/null && echo "${VERSION_CODENAME:-}")
+    step="deriving the backports entry from the apt sources"
+    ensure_backports_entry
+    step="updating the package lists for the backports suite (apt-get update)"
+    sudo_ apt-get update -qq
+    step="installing qemu-user from $codename-backports"
+    echo "setup: installing qemu-user from $codename-backports"
+    DEBIAN_FRONTEND=noninteractive sudo_ apt-get install -y -qq --no-install-recommends \
+      -t "$codename-backports" qemu-user >/dev/null
+  fi
+  binfmt=/proc/sys/fs/binfmt_misc
+  if [ ! -e "$binfmt/register" ]; then
+    step="mounting binfmt_misc on $binfmt"
+    sudo_ mount -t binfmt_misc binfmt_misc "$binfmt"
+  fi
+  if [ ! -e "$binfmt/qemu-i386" ]; then
+    step="registering i386 programs with qemu-i386 in binfmt_misc"
+    [ -x /usr/bin/qemu-i386 ] || fail "$step: /usr/bin/qemu-i386 is missing"
+    # i386 ELF executables and shared objects; F: the interpreter is opened now.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' |
+      sudo_ tee "$binfmt/register" >/dev/null
+  fi
+  step="checking that 32-bit code runs through qemu-i386"
+  runs_i386 || fail "$step: the i386 test program still does not run (binfmt_misc entry: $(head -n1 "$binfmt/qemu-i386" 2>/dev/null || echo none))"
 fi
 echo "setup: ready"

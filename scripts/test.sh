@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds all four trees and runs every test:
-#   native unit tests (plain and with sanitizers) and the Windows tests of the
-#   x86_64 build under Wine, on a private Xvfb display, inside a private network
+#   native unit tests (plain and with sanitizers), the Windows tests of the
+#   x86_64 build under Wine and those of the shipped i686 build under the
+#   32-bit Wine, on a private Xvfb display, inside a private network
 #   namespace (so the fixed chat port never collides with anything else).
 # Extra arguments go to ctest (for example -R server).
 set -euo pipefail
@@ -21,23 +22,33 @@ fi
 export PARLIN_WINE_UNMANAGED=1
 source "$top/scripts/xvfb.sh"
 start_xvfb
-trap 'stop_wine "$root/win64/wineprefix"; stop_xvfb' EXIT
+trap 'stop_wine "$root/win64/wineprefix"; stop_wine "$root/win32/wineprefix"; stop_xvfb' EXIT
 
-# One Wine prefix for the whole run, with its wineserver kept running:
-# programs then start in a fraction of a second, and none starts while a
-# wineserver whose last client ended is shutting down. The first program
-# creates the prefix (and waits for that server to end); the second starts
-# the prefix's background services detached from every test's output, or
-# ctest would wait for them to close the output of the test that started them.
-prefix="$root/win64/wineprefix"
-wine_warm() {
-  PARLIN_WINEPREFIX="$prefix" "$top/tests/wine/wine-run.sh" "$root/win64/bin/windriver.exe" list - \
+# One Wine prefix per Windows tree for the whole run, with its wineserver kept
+# running: programs then start in a fraction of a second, and none starts
+# while a wineserver whose last client ended is shutting down. The first
+# program creates the prefix (and waits for that server to end); the second
+# starts the prefix's background services detached from every test's output,
+# or ctest would wait for them to close the output of the test that started
+# them. The i686 tree's prefix runs its programs under the 32-bit Wine
+# (scripts/setup.sh installs it); a prefix made before that Wine was there
+# has no syswow64 folder and cannot start them, so it is made again.
+wine_warm() { # tree
+  PARLIN_WINEPREFIX="$root/$1/wineprefix" "$top/tests/wine/wine-run.sh" "$root/$1/bin/windriver.exe" list - \
     </dev/null >/dev/null 2>&1 || true
 }
-wine_warm
-stop_wine "$prefix"
-WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
-wine_warm
+wine_prefix() { # tree
+  local prefix="$root/$1/wineprefix"
+  if [ "$1" = win32 ] && [ -d "$prefix" ] && [ ! -d "$prefix/drive_c/windows/syswow64" ]; then
+    stop_wine "$prefix"
+    rm -rf "$prefix"
+  fi
+  wine_warm "$1"
+  stop_wine "$prefix"
+  WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+  wine_warm "$1"
+}
+wine_prefix win64
 
 # Every test has a time-out of its own (cmake/parlin.cmake); one that runs
 # out fails. A failed test is not run again: the one failure retried, Wine's
@@ -66,6 +77,24 @@ for tree in native asan win64; do
   ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=1
   slowest "$root/$tree" "$log"
 done
+
+# The shipped i686 programs under the 32-bit Wine, in the tree's own prefix.
+# Where 32-bit code runs only through qemu-user (scripts/setup.sh registers it),
+# the tests labelled emulation-slow are named here and left to their x86_64
+# twins above.
+echo "== tests: win32"
+started=$SECONDS
+log="$root/win32/ctest-run.log"
+skip=()
+if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+  skip=(-LE emulation-slow)
+  echo "-- 32-bit code runs under qemu-user emulation; too slow there, run only in the win64 tree:"
+  ctest --test-dir "$root/win32" -N -L emulation-slow "$@" | sed -n 's/^ *Test *#[0-9]*: /   /p'
+fi
+wine_prefix win32
+ctest --test-dir "$root/win32" --output-on-failure -j "$(nproc)" "${skip[@]}" "$@" 2>&1 | tee "$log" || status=1
+slowest "$root/win32" "$log"
+echo "-- win32 section: $((SECONDS - started)) s"
 
 # One code format for every C++ source.
 if [ $# -eq 0 ]; then

@@ -31,7 +31,8 @@ int WindowsVersionTest();
 // and its 32-bit twin, Common Files, ProgramData, the users folder, a
 // profile, the public profile, AppData and its local and roaming folders,
 // Documents, Desktop, the start menus and Programs menus, Startup, Fonts,
-// Favorites and the like), else 0. Both sides are compared in their long
+// Favorites and the like; on 64-bit Windows both program folders and both
+// Common Files), else 0. Both sides are compared in their long
 // full form, so a short (8.3) name of such a folder is refused as well.
 int IsProtectedFolder(const std::string& fullFolder);
 

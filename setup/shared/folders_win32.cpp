@@ -158,6 +158,15 @@ int IsProtectedFolder(const std::string& fullFolder)
         for (int code : kCodes) folders.push_back(SpecialFolder(code));
         for (const char* value : kRegistryValues)
             folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
+        // On 64-bit Windows there are two program folders, and a 32-bit program's
+        // %ProgramFiles% is only the "(x86)" one: the system names both (and
+        // their Common Files) for every process in these variables.
+        for (const char* name :
+             {"ProgramW6432", "ProgramFiles(x86)", "CommonProgramW6432", "CommonProgramFiles(x86)"}) {
+            char path[MAX_PATH + 1] = {};
+            DWORD n = GetEnvironmentVariableA(name, path, MAX_PATH);
+            if (n > 0 && n < MAX_PATH) folders.push_back(std::string(path, n));
+        }
         // The users folder, AppData itself and the public profile: the parents of
         // a profile, of the application-data folders and of the public documents.
         for (int code : {CSIDL_PROFILE, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_DOCUMENTS}) {

@@ -14,10 +14,15 @@ public:
     {
         static std::atomic<int> serial{0};
         auto base = std::filesystem::temp_directory_path();
+        // Test programs running side by side share the temporary folder and
+        // can pick the same name: a name another one made (or made and
+        // removed again while this one looked) is passed over.
         for (int i = 0;; ++i) {
             dir_ = base / ("parlin-fmt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(serial++) + "-" +
                            std::to_string(i));
-            if (std::filesystem::create_directory(dir_)) break;
+            std::error_code ec;
+            if (std::filesystem::create_directory(dir_, ec)) break;
+            if (i == 1000) throw std::filesystem::filesystem_error("no scratch folder", dir_, ec);
         }
     }
     ~ScratchDir()

@@ -17,11 +17,11 @@ TEST(WinDriver, ReadsAndAnswersAMessageBox)
 {
     HANDLE thread = CreateThread(nullptr, 0, ShowBox, nullptr, 0, nullptr);
     std::string text;
-    HWND box = DrvWaitMessageBox("Fehler!", 10000, &text);
+    HWND box = DrvWaitMessageBox("Fehler!", 30000, &text);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(text, "Erste Zeile\nzweite Zeile \xe4");
     EXPECT_TRUE(DrvPressButton(box, IDOK));
-    ASSERT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0);
     DWORD result = 0;
     GetExitCodeThread(thread, &result);
     EXPECT_EQ(result, static_cast<DWORD>(IDOK));

@@ -1,9 +1,10 @@
 """The product's round trip under Wine: the chat's setup program (as the build
-makes it) installs client and server quietly into the user's application
-data folder; the installed server and client chat; the installed
-uninstaller, answered through its window, removes both again. Everything is
-checked from outside: the prefix's files and links, the registry through
-reg.exe, the chat through a raw protocol peer."""
+tree makes it: the x86_64 one, or the shipped 32-bit one under the 32-bit
+Wine) installs client and server quietly into the user's application data
+folder; the installed server and client chat; the installed uninstaller,
+answered through its window, removes both again. Everything is checked from
+outside: the prefix's files and links, the registry through reg.exe, the chat
+through a raw protocol peer."""
 import glob
 import os
 import shutil
@@ -20,7 +21,8 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "client"))
 import client_e2e  # noqa: E402
 from quiet_install_e2e import PACKAGES, read_link  # noqa: E402
-from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values, user_name  # noqa: E402
+from setuptest import (WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values,  # noqa: E402
+                       reg_values_in_views, user_name)
 
 SETUP = winetest.exe("parlin2_client_setup")
 GUID = "{AAE04238-DC36-48F7-A25C-6E35BB95FC07}"
@@ -157,8 +159,13 @@ class ChatProductRoundTrip(unittest.TestCase):
         self.assertIsNotNone(server_link, menu + SERVER_LINK)
         self.assertEqual((server_link["path"], server_link["workdir"], server_link["args"]),
                          (folder + "parlin2_server.exe", folder, ""))
-        entry = reg_values(UNINSTALL_KEY)
+        # The entry lies in the setup program's own registry view only (for
+        # the 32-bit one below WOW6432Node).
+        views = reg_values_in_views(UNINSTALL_KEY)
+        own, other = ("/reg:32", "/reg:64") if winetest.ARCH == "i686" else ("/reg:64", "/reg:32")
+        entry = views[own]
         self.assertIsNotNone(entry, "uninstall entry")
+        self.assertIsNone(views[other], "uninstall entry in the other registry view")
         self.assertEqual(entry.get("DisplayName"), "Korvane Parlin  2.0")
         self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % folder)
         with open(installed("uninstall.dat"), "rb") as f:
@@ -308,8 +315,10 @@ class ChatProductRoundTrip(unittest.TestCase):
     def assert_removed(self):
         self.assertFalse(os.path.lexists(linux_path(desktop() + LINK)), "desktop link")
         self.assertFalse(os.path.exists(linux_path(programs_menu() + MENU_FOLDER)), "start-menu folder")
-        self.assertIsNone(reg_values(UNINSTALL_KEY), "uninstall entry")
-        self.assertIsNone(reg_values(TOOL_KEY), "tool key")
+        # Neither registry view keeps anything of the product (a 32-bit
+        # installer's HKLM\Software keys lie in WOW6432Node).
+        for key in (UNINSTALL_KEY, TOOL_KEY):
+            self.assertEqual(reg_values_in_views(key), {"/reg:64": None, "/reg:32": None}, key)
 
     def test_delete_all_leaves_nothing_of_the_client(self):
         self.install()

@@ -1,5 +1,5 @@
 """End-to-end tests of the quiet install: setup packages from the package
-builder appended to the x86_64 setup stub, run with /Q under Wine, and every
+builder appended to the build tree's setup stub, run with /Q under Wine, and every
 result checked from outside: files and their times, links read back through
 IShellLinkA (lnkread.exe), reg query of the uninstall entry, association and
 task keys, INI entries, the register call of regdll.dll, uninstall.dat, the
@@ -60,7 +60,7 @@ def reg(*args):
     """Runs reg.exe under Wine; (exit code, text as cp437)."""
     out = os.path.join(PACKAGES, "reg-out.txt")
     with open(out, "wb") as f:
-        proc = subprocess.run([winetest.WINE_RUN, os.path.join(PREFIX, "drive_c", "windows", "system32", "reg.exe"),
+        proc = subprocess.run([winetest.WINE_RUN, os.path.join(PREFIX, "drive_c", "windows", winetest.SYSTEM_DIR, "reg.exe"),
                                *args], stdout=f, stderr=subprocess.DEVNULL, timeout=60, env=wine_env())
     with open(out, "rb") as f:
         return proc.returncode, f.read().decode("cp437")
@@ -388,7 +388,9 @@ class QuietInstallTest(unittest.TestCase):
 
     def test_refused_install_folders(self):
         user = "C:\\users\\%s" % user_folder()
-        # The system's own folders, also in their short form, and anything below the Windows folder.
+        # The system's own folders (both program folders of a 64-bit system,
+        # whichever the installer's own %ProgramFiles% is), also in their short
+        # form, and anything below the Windows folder.
         for folder in ("C:\\", "C:\\windows", "C:\\Program Files", "\\\\server\\share", "C:\\PROG~FBU", "C:\\PROG~5P2",
                        "C:\\Program Files (x86)", "C:\\ProgramData", "C:\\users", user, "C:\\users\\Public",
                        user + "\\AppData", user + "\\AppData\\Local", user + "\\AppData\\Roaming",
@@ -428,7 +430,7 @@ class QuietInstallTest(unittest.TestCase):
                                                                   for i, t in enumerate(tasks)])]
         # A copy target that is not a full path lies below Program Files:
         # allowed, and recorded for the uninstaller.
-        strays = ["C:\\Program Files\\evil1.txt", "C:\\Program Files\\relative\\evil2.txt"]
+        strays = [winetest.PROGRAM_FILES + "evil1.txt", winetest.PROGRAM_FILES + "relative\\evil2.txt"]
         for stray in strays:
             if os.path.exists(linux_path(stray)):
                 os.remove(linux_path(stray))

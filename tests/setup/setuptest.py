@@ -14,6 +14,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from make_package import (DEFLATED, STORED, Entry, entries_from_dir, entries_from_manifest,  # noqa: E402,F401
                           parse_date, write_package, zip_bytes)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine"))
+import winetest  # noqa: E402
 
 ENCODING = "cp1252"
 PREFIX = os.environ.get("PARLIN_WINEPREFIX") or os.path.join(os.environ.get("PARLIN_BUILD", ""), "wineprefix")
@@ -47,11 +49,13 @@ def programs_menu():
 
 def reg(*args, wine_run=None):
     """Runs reg.exe under Wine in the test prefix: (exit code, output as text).
-    reg.exe writes the OEM code page (437)."""
+    It is the reg.exe of the tree's programs' system folder, so it works in
+    their registry view unless /reg:32 or /reg:64 says otherwise. reg.exe
+    writes the OEM code page (437)."""
     wine_run = wine_run or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "wine-run.sh")
     # Output through a file: a pipe stays open as long as Wine's services run.
     with tempfile.TemporaryFile() as out:
-        proc = subprocess.run([wine_run, os.path.join(DRIVE_C, "windows", "system32", "reg.exe"), *args],
+        proc = subprocess.run([wine_run, os.path.join(DRIVE_C, "windows", winetest.SYSTEM_DIR, "reg.exe"), *args],
                               stdout=out, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL,
                               timeout=120, env=dict(os.environ, **WINE_ENV))
         out.seek(0)
@@ -61,6 +65,12 @@ def reg(*args, wine_run=None):
 def reg_values(key):
     """All values of a registry key as {name: data}; None when the key is missing."""
     return parse_reg_query(*reg("query", key))
+
+
+def reg_values_in_views(key):
+    """reg_values of key in the 64-bit and the 32-bit registry view (HKLM\\Software
+    through WOW6432Node): {"/reg:64": ..., "/reg:32": ...}."""
+    return {view: parse_reg_query(*reg("query", key, view)) for view in ("/reg:64", "/reg:32")}
 
 
 def parse_reg_query(code, text):

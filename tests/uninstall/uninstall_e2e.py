@@ -45,8 +45,13 @@ def wine_env(extra=None):
     return env
 
 
-def wine(*args, timeout=60):
-    return subprocess.run([WINE, *args], env=wine_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+def wine(program, *args, timeout=60):
+    """Runs one of Wine's system programs (regedit, cmd, reg); for 32-bit
+    programs the one of their system folder, so that it works in their
+    registry view."""
+    if winetest.SYSTEM_DIR != "system32":
+        program = "C:\\windows\\%s\\%s.exe" % (winetest.SYSTEM_DIR, program)
+    return subprocess.run([WINE, program, *args], env=wine_env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                           stdin=subprocess.DEVNULL, timeout=timeout)
 
 

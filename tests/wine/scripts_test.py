@@ -1,6 +1,6 @@
 """Tests of the scripts around the builds, run without Wine: tests/wine/wine-run.sh
 retries only the Wine loader's failure to start a program (with a stand-in
-loader), and scripts/setup.sh derives its source-package entry from the
+loader), and scripts/setup.sh derives its source-package and backports entries from the
 machine's own apt sources (on scratch apt folders)."""
 import os
 import signal
@@ -115,25 +115,40 @@ class WineRunRetryTest(unittest.TestCase):
 
 
 class SetupSourcesTest(unittest.TestCase):
-    def derive(self, files, env=None):
-        """Runs the set-up's source-entry step on a scratch apt folder holding files,
-        with extra environment env; returns (status, stderr, {name: text} of what it wrote)."""
+    def derive(self, files, env=None, only="1", own="parlin-src"):
+        """Runs the set-up's entry step (PARLIN_SETUP_DERIVE_ONLY=only: 1 the
+        source entry, backports the backports entry) on a scratch apt folder
+        holding files, with extra environment env; returns (status, stderr,
+        {name: text} of what it wrote to own.sources and own.list)."""
         apt = tempfile.mkdtemp(prefix="setup-test-")
         self.addCleanup(subprocess.run, ["rm", "-rf", apt])
         os.makedirs(os.path.join(apt, "sources.list.d"))
         for name, text in files.items():
             with open(os.path.join(apt, name), "w") as f:
                 f.write(text)
-        env = dict(os.environ, PARLIN_APT_DIR=apt, PARLIN_SETUP_DERIVE_ONLY="1", **(env or {}))
+        env = dict(os.environ, PARLIN_APT_DIR=apt, PARLIN_SETUP_DERIVE_ONLY=only, **(env or {}))
         p = subprocess.run(["bash", SETUP], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                            text=True, timeout=60)
         written = {}
-        for name in ("parlin-src.sources", "parlin-src.list"):
+        for name in (own + ".sources", own + ".list"):
             path = os.path.join(apt, "sources.list.d", name)
             if os.path.isfile(path):
                 with open(path) as f:
                     written[name] = f.read()
         return p.returncode, p.stderr, written
+
+    def check_cases(self, cases, **derive_args):
+        """cases: (name, apt files, extra environment, status, files written,
+        message expected on stderr, or "" for none)."""
+        for name, files, env, status, written, message in cases:
+            with self.subTest(name):
+                got_status, err, got = self.derive(files, env, **derive_args)
+                self.assertEqual(got_status, status, err)
+                self.assertEqual(got, written)
+                if message:
+                    self.assertIn(message, err)
+                else:
+                    self.assertEqual(err, "")
 
     def test_source_entries_follow_the_machines_own_sources(self):
         c = host_codename()
@@ -182,15 +197,36 @@ class SetupSourcesTest(unittest.TestCase):
             ("no scratch space for the new entry", {"sources.list": one_line}, {"TMPDIR": "/nonexistent"}, 1, {},
              "setup: failed while deriving the source-package entry"),
         ]
-        for name, files, env, status, written, message in cases:
-            with self.subTest(name):
-                got_status, err, got = self.derive(files, env)
-                self.assertEqual(got_status, status, err)
-                self.assertEqual(got, written)
-                if message:
-                    self.assertIn(message, err)
-                else:
-                    self.assertEqual(err, "")
+        self.check_cases(cases)
+
+    def test_backports_entries_follow_the_machines_own_sources(self):
+        c = host_codename()
+        deb822 = ("Types: deb deb-src\nURIs: http://mirror.example.lan/debian\nSuites: {c} {c}-updates\n"
+                  "Components: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n").format(c=c)
+        cases = [
+            # name, apt files, status, files written, message
+            ("deb822 behind a mirror", {"sources.list.d/debian.sources": deb822}, 0,
+             {"parlin-backports.sources": "Types: deb\nSuites: {c}-backports\n"
+                                          "URIs: http://mirror.example.lan/debian\nComponents: main\n"
+                                          "Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg\n\n".format(c=c)},
+             "the backports suite from the machine's own Debian sources, written to"),
+            ("one-line sources.list behind a proxy",
+             {"sources.list": "deb [signed-by=/k.gpg] http://proxy.lan:3142/debian {c} main\n".format(c=c)}, 0,
+             {"parlin-backports.list": "deb [signed-by=/k.gpg] http://proxy.lan:3142/debian {c}-backports main\n"
+                                       .format(c=c)}, "written to"),
+            ("a backports entry exists already",
+             {"sources.list": "deb http://x.lan/debian {c} main\ndeb http://x.lan/debian {c}-backports main\n"
+                              .format(c=c)}, 0, {}, ""),
+            ("only a source entry for backports",
+             {"sources.list": "deb http://x.lan/debian {c} main\ndeb-src http://x.lan/debian {c}-backports main\n"
+                              .format(c=c)}, 0,
+             {"parlin-backports.list": "deb http://x.lan/debian {c}-backports main\n".format(c=c)}, "written to"),
+            ("no entry for this release", {"sources.list": "deb http://x.lan/debian other-release main\n"}, 1, {},
+             "setup: no package source for Debian '%s' found" % c),
+        ]
+        self.check_cases([(name, files, {}, status, written, message)
+                          for name, files, status, written, message in cases],
+                         only="backports", own="parlin-backports")
 
     def test_a_second_run_changes_nothing(self):
         c = host_codename()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs one program of the x86_64 build under Wine, in the prefix of the build
+# Runs one program of a Windows build under Wine, in the prefix of the build
 # tree (build/<tree>/wineprefix) or $PARLIN_WINEPREFIX, with a scratch HOME
 # (build/<tree>/winehome, or $PARLIN_WINEHOME for programs that lie outside
-# the build tree) so that Wine writes nothing into the real home folder. Used
-# as CTest's emulator and by the scripts. Exit status: the program's exit code.
+# the build tree) so that Wine writes nothing into the real home folder.
+# wine64 runs x86_64 programs itself and hands i686 ones to the 32-bit Wine
+# (scripts/setup.sh installs it; the i686 tree's prefix is made after that).
+# Used as CTest's emulator and by the scripts. Exit status: the program's exit code.
 #
 # Now and then the Wine loader fails to start a program at all: wine64 ends
 # with status 1 after printing its own error ("wine: ..." or "wine client

@@ -1,8 +1,11 @@
-"""Helpers for end-to-end tests that run the x86_64 programs under Wine.
+"""Helpers for end-to-end tests that run the programs of one Windows build
+tree under Wine: the x86_64 build (win64) or the shipped i686 build (win32,
+under the 32-bit Wine).
 
 The tests run under scripts/test.sh, which provides DISPLAY (a private Xvfb)
 and a private network namespace, so the chat port is free for each run.
-Environment: PARLIN_BIN (the build's bin folder), PARLIN_BUILD (the build tree).
+Environment: PARLIN_BIN (the build's bin folder), PARLIN_BUILD (the build tree),
+PARLIN_ARCH (the tree's processor, x86_64 or i686).
 """
 import errno
 import os
@@ -17,6 +20,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WINE_RUN = os.path.join(HERE, "wine-run.sh")
 CHAT_PORT = 6571
 ENCODING = "cp1252"
+ARCH = os.environ.get("PARLIN_ARCH") or "x86_64"
+# What the tree's programs see as their system folder and Program Files: a
+# 32-bit program gets syswow64 and Program Files (x86), and the system
+# programs there (reg.exe, regedit.exe, cmd.exe) work in its registry view
+# (HKLM\Software through WOW6432Node).
+SYSTEM_DIR = "syswow64" if ARCH == "i686" else "system32"
+PROGRAM_FILES = "C:\\Program Files (x86)\\" if ARCH == "i686" else "C:\\Program Files\\"
 
 
 def exe(name):
