@@ -1,15 +1,12 @@
-// The uninstaller's windows: the uninstall window with its event loop, the
-// administrator login window, and the program's start and end.
+// The uninstaller's windows: the uninstall window with its event loop and the
+// administrator login window. The program's body is in uninstaller_win32.cpp.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <vector>
 
 #include "display_throttle.h"
-#include "filecheck.h"
 #include "logon.h"
-#include "registry.h"
-#include "script.h"
 #include "uninstall_window.h"
 #include "uninstaller.h"
 #include "window_win32.h"
@@ -295,44 +292,37 @@ int RunUninstallLogin()
 UninstallState& UninstallProgramState() { return Program().state; }
 SetupIo& UninstallProgramIo() { return Program().io; }
 
-int UninstallerMain(HINSTANCE instance)
+void UninstallWindowStart(HINSTANCE instance)
 {
     UninstallProgram& p = Program();
-    RegistryInit();
-    ScriptStart();
-    FileCheckInit();
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
     p.icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
-
-    char path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    SetUninstallerPath(p.state, std::string(path, n));
     p.io = RealSetupIo();
     p.io.context = &p;
     p.io.showStatus = ShowStatusIo;
     p.io.messageBox = MessageBoxAfterStatus;
     p.io.startProgram = StartProgramAfterStatus;
+}
 
-    if (UninstallStartup(p.state, p.io) && OpenUninstallWindow()) {
-        if (p.state.loginAdmin && !IsAdministrator()) RunUninstallLogin();
-        if (p.state.noDelAll) Show(kCtlDeleteAll, false);
-        MSG msg;
-        while (!p.state.quit && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (!IsDialogMessageA(p.window, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+void RunUninstallWindow()
+{
+    UninstallProgram& p = Program();
+    if (p.state.noDelAll) Show(kCtlDeleteAll, false);
+    MSG msg;
+    while (!p.state.quit && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(p.window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
         }
-        if (p.state.logonToken) EndLogon(p.state.logonToken);
-        p.state.logonToken = nullptr;
-        DestroyWindow(p.window);
     }
-    ScriptStop();
-    FileCheckEnd();
-    RegistryEnd();
+    if (p.state.logonToken) EndLogon(p.state.logonToken);
+    p.state.logonToken = nullptr;
+    DestroyWindow(p.window);
+}
+
+void UninstallWindowEnd()
+{
+    UninstallProgram& p = Program();
     for (HFONT f : p.fonts) DeleteObject(f);
     p.fonts.clear();
     if (p.white) DeleteObject(p.white);
-    return 0;
 }
