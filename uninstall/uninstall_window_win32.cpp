@@ -7,6 +7,7 @@
 
 #include "display_throttle.h"
 #include "logon.h"
+#include "scoped_win32.h"
 #include "uninstall_window.h"
 #include "uninstaller.h"
 #include "window_win32.h"
@@ -25,8 +26,8 @@ struct UninstallProgram {
     HWND window = nullptr;
     HWND statusBar = nullptr;
     HICON icon = nullptr;
-    HBRUSH white = nullptr;
-    std::vector<HFONT> fonts;
+    ScopedBrush white;
+    std::vector<ScopedFont> fonts;
     bool running = false;  // inside the run: presses wait for its end
     // Every file of the run passes through the status line: it is redrawn
     // at most every few tens of milliseconds with the newest text, and the
@@ -47,7 +48,7 @@ HFONT MakeFont(const char* face, int points, bool bold)
     ReleaseDC(nullptr, dc);
     HFONT f = CreateFontA(pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
-    if (f) Program().fonts.push_back(f);
+    if (f) Program().fonts.emplace_back(f);
     return f;
 }
 
@@ -90,7 +91,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_CTLCOLORSTATIC) {
         SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(Program().white);
+        return reinterpret_cast<LRESULT>(Program().white.Get());
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -239,9 +240,9 @@ HWND OpenUninstallWindow()
 {
     UninstallProgram& p = Program();
     const std::string* t = p.state.texts;
-    if (!p.white) p.white = CreateSolidBrush(RGB(255, 255, 255));
+    if (!p.white) p.white.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     RegisterClassOnce(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    RegisterClassOnce(kPanelClass, PanelProc, p.white);
+    RegisterClassOnce(kPanelClass, PanelProc, p.white.Get());
     HWND w = CreateCentred(kWindowClass, " " + t[1], WS_POPUP | WS_CAPTION, 400, 200, nullptr);
     if (!w) return nullptr;
     p.window = w;
@@ -322,7 +323,6 @@ void RunUninstallWindow()
 void UninstallWindowEnd()
 {
     UninstallProgram& p = Program();
-    for (HFONT f : p.fonts) DeleteObject(f);
     p.fonts.clear();
-    if (p.white) DeleteObject(p.white);
+    p.white.Reset();
 }
