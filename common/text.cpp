@@ -26,6 +26,13 @@ std::vector<std::string_view> TextSplit(std::string_view text, char separator)
     return fields;
 }
 
+std::string TextTrimSpaces(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
 std::size_t TextCountChar(std::string_view text, char c)
 {
     std::size_t count = 0;

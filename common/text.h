@@ -14,6 +14,9 @@ std::string TextField(std::string_view text, int n, char separator);
 // field n is element n - 1; a text with k separators gives k + 1 fields.
 std::vector<std::string_view> TextSplit(std::string_view text, char separator);
 
+// The text without the spaces (bytes 32 only) at its start and end.
+std::string TextTrimSpaces(std::string_view text);
+
 // How many times the byte c occurs in text.
 std::size_t TextCountChar(std::string_view text, char c);
 

@@ -13,6 +13,7 @@
 
 #include "archive.h"
 #include "date.h"
+#include "scoped_win32.h"
 
 namespace {
 
@@ -52,29 +53,6 @@ private:
     unzFile zip_;
 };
 
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : h_(h) {}
-    ~FileHandle() { Close(); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    bool Valid() const { return h_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return h_; }
-    void Reset(HANDLE h)
-    {
-        Close();
-        h_ = h;
-    }
-    void Close()
-    {
-        if (Valid()) CloseHandle(h_);
-        h_ = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE h_;
-};
-
 // The attributes an entry's file takes over from the file it replaces: a
 // hidden or system file stays so.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -110,7 +88,7 @@ public:
     }
     ~PendingFile()
     {
-        file_.Close();
+        file_.Reset();
         if (pending_) DeleteFileA(path_.c_str());
     }
     PendingFile(const PendingFile&) = delete;
@@ -122,7 +100,7 @@ public:
     // there; false when that cannot be done.
     bool Commit(const std::string& target)
     {
-        file_.Close();
+        file_.Reset();
         if (replaces_ && !MoveFileExA(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
         pending_ = false;
         return true;
@@ -137,7 +115,7 @@ private:
         pending_ = file_.Valid();
         return pending_;
     }
-    FileHandle file_{INVALID_HANDLE_VALUE};
+    ScopedFile file_;
     std::string path_;
     bool replaces_ = false;  // a temporary file that is renamed over the target
     bool pending_ = false;   // made here and not yet put in place
@@ -332,7 +310,7 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
 
 int SetFileDate(const std::string& path, int dateValue)
 {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    ScopedFile file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.Valid()) SetHandleDate(file.Get(), dateValue);
     return 0;

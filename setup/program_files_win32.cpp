@@ -11,6 +11,7 @@
 #include "date.h"
 #include "filecheck.h"
 #include "program_files.h"
+#include "scoped_win32.h"
 #include "setup_io.h"
 #include "text.h"
 #include "texts.h"
@@ -65,22 +66,6 @@ using InfoFn = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
 using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
 using LanguageFn = DWORD(WINAPI*)(DWORD, LPSTR, DWORD);
 
-struct Library {
-    HMODULE module;
-    explicit Library(const char* name) : module(LoadLibraryA(name)) {}
-    ~Library()
-    {
-        if (module) FreeLibrary(module);
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    template <class F>
-    F Get(const char* name) const
-    {
-        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
-};
-
 std::string QueryText(QueryFn query, const std::vector<char>& block, const std::string& path)
 {
     LPVOID value = nullptr;
@@ -111,18 +96,10 @@ LRESULT CALLBACK VersionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-struct GdiFont {
-    HFONT font = nullptr;
-    ~GdiFont()
-    {
-        if (font) DeleteObject(font);
-    }
-};
-
 struct VersionWindow {
     HWND hwnd = nullptr;
     HWND disabledOwner = nullptr;
-    GdiFont bold;
+    ScopedFont bold;
     VersionWindow() = default;
     VersionWindow(const VersionWindow&) = delete;
     VersionWindow& operator=(const VersionWindow&) = delete;
@@ -181,8 +158,8 @@ HWND OpenVersionWindow(VersionWindow& window, VersionAnswer& answer, const Setup
     HDC dc = GetDC(window.hwnd);
     const int points = -MulDiv(8, dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96, 72);
     if (dc) ReleaseDC(window.hwnd, dc);
-    window.bold.font = CreateFontA(points, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+    window.bold.Reset(CreateFontA(points, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial"));
     struct Row {
         const char* cls;
         const std::string* text;
@@ -210,7 +187,7 @@ HWND OpenVersionWindow(VersionWindow& window, VersionAnswer& answer, const Setup
         {"BUTTON", &t[69], BS_PUSHBUTTON | WS_TABSTOP, kVersionNo, 180, 210, 60, 20},
     };
     for (const Row& row : rows) {
-        HFONT font = row.id == kVersionQuestion ? window.bold.font : nullptr;
+        HFONT font = row.id == kVersionQuestion ? window.bold.Get() : nullptr;
         if (!AddControl(window.hwnd, row.cls, *row.text, row.style, row.id, row.x, row.y, row.w, row.h, font))
             return nullptr;
     }
@@ -268,12 +245,12 @@ int CopyOrAskFile(const SetupIo& io, const SetupTexts& texts, const std::string&
 std::string FileVersionString(const std::string& path)
 {
     if (FileSizeIo(nullptr, path) == 0) return std::string();
-    Library version("Version.dll");
-    if (!version.module) return std::string();
-    auto size = version.Get<SizeFn>("GetFileVersionInfoSizeA");
-    auto info = version.Get<InfoFn>("GetFileVersionInfoA");
-    auto query = version.Get<QueryFn>("VerQueryValueA");
-    auto language = version.Get<LanguageFn>("VerLanguageNameA");
+    ScopedLibrary version(LoadLibraryA("Version.dll"));
+    if (!version) return std::string();
+    auto size = LibraryProc<SizeFn>(version.Get(), "GetFileVersionInfoSizeA");
+    auto info = LibraryProc<InfoFn>(version.Get(), "GetFileVersionInfoA");
+    auto query = LibraryProc<QueryFn>(version.Get(), "VerQueryValueA");
+    auto language = LibraryProc<LanguageFn>(version.Get(), "VerLanguageNameA");
     if (!size || !info || !query || !language) return std::string();
     DWORD handle = 0;
     DWORD bytes = size(path.c_str(), &handle);

@@ -8,8 +8,6 @@
 #include "setup_io.h"
 #include "text.h"
 
-std::string ToolKeyPath(const std::string& guid) { return "SOFTWARE\\Ambrisk\\" + guid; }
-
 std::string ProgramFolderName(const std::string& defaultDir)
 {
     std::string text = defaultDir;

@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "registry_keys.h"
+
 struct SetupIo;
 struct InstallState;
-
-// HKEY_CURRENT_USER, "SOFTWARE\Ambrisk\" + GUID: the choices of the last
-// wizard install.
-constexpr uint32_t kToolKeyRoot = 0x80000001u;
-std::string ToolKeyPath(const std::string& guid);
 
 struct SetupSettings {
     std::string installFolder;      // installation folder proposal

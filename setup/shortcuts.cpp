@@ -4,18 +4,11 @@
 #include "installer.h"
 #include "pref.h"
 #include "setup_io.h"
+#include "text.h"
 
 namespace {
 
 constexpr const char* kHomepageIcon = "C:\\WINDOWS\\system32\\url.dll";
-
-std::string Trim(const std::string& text)
-{
-    std::size_t a = text.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    std::size_t b = text.find_last_not_of(' ');
-    return text.substr(a, b - a + 1);
-}
 
 std::string UpToFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
 
@@ -99,10 +92,12 @@ int CreateStartMenuEntries(InstallState& state, const SetupIo& io, const std::st
     if (!exe.empty())
         link(state.startMenuLinks.addExe, dir + UpToFirstDot(NamePart(exe)) + ".lnk", install + exe,
              install + FolderPart(exe), "|");
-    if (!help.empty()) link(state.startMenuLinks.help, dir + Trim(t[10]) + ".lnk", install + help, install, "|");
-    if (!url.empty()) link(state.startMenuLinks.homepage, dir + Trim(t[11]) + ".lnk", url, "", kHomepageIcon);
+    if (!help.empty())
+        link(state.startMenuLinks.help, dir + TextTrimSpaces(t[10]) + ".lnk", install + help, install, "|");
+    if (!url.empty()) link(state.startMenuLinks.homepage, dir + TextTrimSpaces(t[11]) + ".lnk", url, "", kHomepageIcon);
     if (uninstall != 0)
-        link(state.startMenuLinks.uninstall, dir + Trim(t[12]) + ".lnk", install + "Uninstall.exe", install, "|");
+        link(state.startMenuLinks.uninstall, dir + TextTrimSpaces(t[12]) + ".lnk", install + "Uninstall.exe", install,
+             "|");
     return 0;
 }
 

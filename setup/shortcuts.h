@@ -4,12 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "registry_keys.h"
+
 struct InstallState;
 struct SetupIo;
-
-// HKEY_LOCAL_MACHINE and the parent of every uninstall entry.
-constexpr uint32_t kUninstallRoot = 0x80000002u;
-constexpr const char* kUninstallParent = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // Writes one .lnk file through the shell's link object (COM around it).
 // iconPath "|" = the target; iconIndex -1 = 0. 1 when the link object and its

@@ -6,26 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "scoped_win32.h"
 #include "shortcuts.h"
 
 namespace {
-
-// COM for the thread, balanced on every path.
-struct ComScope {
-    ComScope() { CoInitialize(nullptr); }
-    ~ComScope() { CoUninitialize(); }
-    ComScope(const ComScope&) = delete;
-    ComScope& operator=(const ComScope&) = delete;
-};
-
-template <class T>
-struct ComRef {
-    T* p = nullptr;
-    ~ComRef()
-    {
-        if (p) p->Release();
-    }
-};
 
 std::wstring Wide(const std::string& text)
 {
@@ -44,21 +28,20 @@ int CreateShortcut(const std::string& target, const std::string& linkPath, const
 {
     const std::string icon = iconPath == "|" ? target : iconPath;
     if (iconIndex == -1) iconIndex = 0;
-    ComScope com;
+    ScopedComInit com;
     ComRef<IShellLinkA> link;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link.p))) ||
-        !link.p)
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, link.OutVoid())) ||
+        !link)
         return 0;
-    link.p->SetPath(target.c_str());
-    link.p->SetArguments(arguments.c_str());
-    link.p->SetWorkingDirectory(workingFolder.c_str());
-    link.p->SetDescription(description.c_str());
-    link.p->SetShowCmd(showState);
-    link.p->SetHotkey(static_cast<WORD>(hotkey));
-    link.p->SetIconLocation(icon.c_str(), iconIndex);
+    link->SetPath(target.c_str());
+    link->SetArguments(arguments.c_str());
+    link->SetWorkingDirectory(workingFolder.c_str());
+    link->SetDescription(description.c_str());
+    link->SetShowCmd(showState);
+    link->SetHotkey(static_cast<WORD>(hotkey));
+    link->SetIconLocation(icon.c_str(), iconIndex);
     ComRef<IPersistFile> file;
-    if (FAILED(link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p))) || !file.p) return 0;
-    file.p->Save(Wide(linkPath).c_str(), TRUE);
+    if (FAILED(link->QueryInterface(IID_IPersistFile, file.OutVoid())) || !file) return 0;
+    file->Save(Wide(linkPath).c_str(), TRUE);
     return 1;
 }

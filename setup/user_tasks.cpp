@@ -7,6 +7,7 @@
 #include "placeholders.h"
 #include "pref.h"
 #include "record_format.h"
+#include "registry.h"
 #include "setup_io.h"
 #include "sysio.h"
 #include "text.h"
@@ -147,7 +148,7 @@ void RegistryString(TaskRun& t)
 {
     const uint32_t root = static_cast<uint32_t>(TaskNumber(Field(t, 2)));
     const std::string key = Field(t, 3), name = Field(t, 4);
-    if (!IsTaskRootKey(root) || key.empty()) return;
+    if (!IsKnownRootKey(root) || key.empty()) return;
     t.io.regWriteString(t.io.context, root, key, name, ReplaceInstallDir(Field(t, 5), t.state.installDir));
     Done(t, kTaskRegistryString, std::to_string(root) + "|" + key + "|" + name);
 }
@@ -205,8 +206,6 @@ int8_t TaskByte(const std::string& text)
 {
     return static_cast<int8_t>(static_cast<uint8_t>(static_cast<uint32_t>(TaskNumber(text)) & 0xFFu));
 }
-
-bool IsTaskRootKey(uint32_t root) { return root >= 0x80000000u && root <= 0x80000003u; }
 
 int IniFileEditable(const std::string& bytes)
 {

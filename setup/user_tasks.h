@@ -15,9 +15,6 @@ struct SetupIo;
 // register flag ("-1" and "255" both give -1).
 int8_t TaskByte(const std::string& text);
 
-// The predefined registry roots that a task may name (0x80000000 to 0x80000003).
-bool IsTaskRootKey(uint32_t root);
-
 // Whether an INI file's bytes may be rewritten as 8-bit text: 0 when they
 // start with a UTF-16 byte-order mark or hold a NUL byte, else 1.
 int IniFileEditable(const std::string& bytes);

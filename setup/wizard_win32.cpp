@@ -18,6 +18,7 @@
 #include "folders.h"
 #include "install_sequence.h"
 #include "installer.h"
+#include "scoped_win32.h"
 #include "setup_io.h"
 #include "skin_win32.h"
 #include "wizard.h"
@@ -46,9 +47,9 @@ struct WizardEvent {
 struct WizardWindowState {
     HWND window = nullptr;
     HWND controls[kWizardControlCount] = {};
-    HFONT fonts[kFontCount] = {};
-    HBITMAP splash = nullptr;  // image 2
-    HICON header = nullptr;    // image 1
+    ScopedFont fonts[kFontCount];
+    ScopedBitmap splash;     // image 2
+    HICON header = nullptr;  // image 1
     HBRUSH white = nullptr;
     HMODULE richEdit = nullptr;
     const char* richEditClass = "RichEdit20A";
@@ -388,7 +389,7 @@ HWND CreateControl(const ControlSpec& c, HWND parent)
     HWND h = CreateWindowExA(ex, cls, text.c_str(), style, c.x, c.y, c.w, c.h, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleA(nullptr), nullptr);
     if (!h) return nullptr;
-    HFONT font = c.font ? Wizard().fonts[c.font] : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HFONT font = c.font ? Wizard().fonts[c.font].Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (c.kind == kProgress) SendMessageA(h, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     if (c.kind == kList) SendMessageA(h, LB_SETHORIZONTALEXTENT, 600, 0);
@@ -407,13 +408,9 @@ HFONT MakeFont(const char* face, int points, bool bold)
 void FreeWindowResources()
 {
     WizardWindowState& w = Wizard();
-    for (HFONT& f : w.fonts) {
-        if (f) DeleteObject(f);
-        f = nullptr;
-    }
-    if (w.splash) DeleteObject(w.splash);
+    for (ScopedFont& f : w.fonts) f.Reset();
+    w.splash.Reset();
     if (w.header) DestroyIcon(w.header);
-    w.splash = nullptr;
     w.header = nullptr;
     for (HWND& h : w.controls) h = nullptr;
 }
@@ -422,17 +419,16 @@ void FreeWindowResources()
 
 std::string ReadSmallFile(const std::string& path)
 {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return "";
+    ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return "";
     LARGE_INTEGER size;
     std::string bytes;
-    if (GetFileSizeEx(f, &size) && size.QuadPart > 0 && size.QuadPart <= static_cast<LONGLONG>(kMaxImageFile)) {
+    if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 && size.QuadPart <= static_cast<LONGLONG>(kMaxImageFile)) {
         bytes.resize(static_cast<std::size_t>(size.QuadPart));
         DWORD read = 0;
-        if (!ReadFile(f, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
+        if (!ReadFile(f.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
             bytes.clear();
     }
-    CloseHandle(f);
     return bytes;
 }
 
@@ -477,8 +473,8 @@ void LoadPackageImages()
     const InstallState& s = *w.state;
     const std::string splash = AddBackslash(s.setupFolder) + "splash.bmp";
     if (w.io->fileExistsNonEmpty(w.io->context, splash)) {
-        w.splash = BitmapFromBytes(ReadSmallFile(splash));
-        if (w.splash) SendMessageA(Control(30), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.splash));
+        w.splash.Reset(BitmapFromBytes(ReadSmallFile(splash)));
+        if (w.splash) SendMessageA(Control(30), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.splash.Get()));
     }
     const std::string header = s.setupFolder + "header.ico";
     HICON icon = nullptr;
@@ -511,7 +507,7 @@ int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data)
 // The folder browser: the chosen folder ending in "\", or "" on cancel.
 std::string BrowseForFolder(const std::string& title, const std::string& start)
 {
-    const HRESULT com = CoInitialize(nullptr);
+    ScopedComInit com;
     BROWSEINFOA bi = {};
     bi.hwndOwner = Wizard().window;
     bi.lpszTitle = title.c_str();
@@ -524,7 +520,6 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
         if (SHGetPathFromIDListA(list, path) && path[0]) result = AddBackslash(path);
         CoTaskMemFree(list);
     }
-    if (SUCCEEDED(com)) CoUninitialize();
     return result;
 }
 
@@ -797,16 +792,15 @@ std::vector<std::string> ListSubFolders(void*, const std::string& folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((folder + "*.*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
+    ScopedFind h(FindFirstFileA((folder + "*.*").c_str(), &fd));
+    if (!h) return names;
     do {
         const std::string name = fd.cFileName;
         if (name == "." || name == "..") continue;
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // junctions, symbolic links
         names.push_back(name);
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+    } while (FindNextFileA(h.Get(), &fd));
     return names;
 }
 
@@ -830,8 +824,8 @@ DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LO
 
 int LoadTextFile(int control, const std::string& path)
 {
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return 0;
+    ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return 0;
     HWND editor = Control(control);
     // The control's own limit (32,767 characters) would cut long texts.
     SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
@@ -840,10 +834,9 @@ int LoadTextFile(int control, const std::string& path)
         dot != std::string::npos && path.find('\\', dot) == std::string::npos &&
         CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str() + dot + 1, -1, "RTF", -1) == CSTR_EQUAL;
     EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(f);
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(f.Get());
     stream.pfnCallback = StreamInCallback;
     SendMessageA(editor, EM_STREAMIN, rtf ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    CloseHandle(f);
     return 0;
 }
 
@@ -865,7 +858,7 @@ HWND OpenWizardWindow(const std::string& title)
         bool bold;
     } fonts[] = {{"Arial", 8, false}, {"Arial", 8, true},  {"Arial", 9, false},
                  {"Arial", 9, true},  {"Arial", 12, true}, {"MS Sans Serif", 8, true}};
-    for (int i = 0; i < 6; ++i) w.fonts[i + 1] = MakeFont(fonts[i].face, fonts[i].points, fonts[i].bold);
+    for (int i = 0; i < 6; ++i) w.fonts[i + 1].Reset(MakeFont(fonts[i].face, fonts[i].points, fonts[i].bold));
     if (!w.header)
         w.header =
             static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));

@@ -29,7 +29,7 @@ void RemoveAssociation(const SetupIo& io, const std::string& extension, const st
     // the file type's keys belong to the install while the extension still
     // points at them, the application's keys while its command starts it.
     const bool ownsFileType =
-        io.regReadString(io.context, kRootClassesRoot, "." + extension, "") == extension + "_auto_file";
+        io.regReadString(io.context, kRootClasses, "." + extension, "") == extension + "_auto_file";
     const bool ownsApplication = CommandStartsApp(
         io.regReadString(io.context, kRootLocalMachine, "Software\\Classes\\" + appName + "\\shell\\open\\command", ""),
         appName);

@@ -1,15 +1,13 @@
-// The uninstaller's windows: the uninstall window with its event loop, the
-// administrator login window, and the program's start and end.
+// The uninstaller's windows: the uninstall window with its event loop and the
+// administrator login window. The program's body is in uninstaller_win32.cpp.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <vector>
 
 #include "display_throttle.h"
-#include "filecheck.h"
 #include "logon.h"
-#include "registry.h"
-#include "script.h"
+#include "scoped_win32.h"
 #include "uninstall_window.h"
 #include "uninstaller.h"
 #include "window_win32.h"
@@ -28,8 +26,8 @@ struct UninstallProgram {
     HWND window = nullptr;
     HWND statusBar = nullptr;
     HICON icon = nullptr;
-    HBRUSH white = nullptr;
-    std::vector<HFONT> fonts;
+    ScopedBrush white;
+    std::vector<ScopedFont> fonts;
     bool running = false;  // inside the run: presses wait for its end
     // Every file of the run passes through the status line: it is redrawn
     // at most every few tens of milliseconds with the newest text, and the
@@ -50,7 +48,7 @@ HFONT MakeFont(const char* face, int points, bool bold)
     ReleaseDC(nullptr, dc);
     HFONT f = CreateFontA(pixels, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
-    if (f) Program().fonts.push_back(f);
+    if (f) Program().fonts.emplace_back(f);
     return f;
 }
 
@@ -93,7 +91,7 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_CTLCOLORSTATIC) {
         SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(Program().white);
+        return reinterpret_cast<LRESULT>(Program().white.Get());
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
@@ -242,9 +240,9 @@ HWND OpenUninstallWindow()
 {
     UninstallProgram& p = Program();
     const std::string* t = p.state.texts;
-    if (!p.white) p.white = CreateSolidBrush(RGB(255, 255, 255));
+    if (!p.white) p.white.Reset(CreateSolidBrush(RGB(255, 255, 255)));
     RegisterClassOnce(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    RegisterClassOnce(kPanelClass, PanelProc, p.white);
+    RegisterClassOnce(kPanelClass, PanelProc, p.white.Get());
     HWND w = CreateCentred(kWindowClass, " " + t[1], WS_POPUP | WS_CAPTION, 400, 200, nullptr);
     if (!w) return nullptr;
     p.window = w;
@@ -295,44 +293,36 @@ int RunUninstallLogin()
 UninstallState& UninstallProgramState() { return Program().state; }
 SetupIo& UninstallProgramIo() { return Program().io; }
 
-int UninstallerMain(HINSTANCE instance)
+void UninstallWindowStart(HINSTANCE instance)
 {
     UninstallProgram& p = Program();
-    RegistryInit();
-    ScriptStart();
-    FileCheckInit();
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
-    InitCommonControlsEx(&icc);
     p.icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
-
-    char path[MAX_PATH + 1] = {};
-    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    SetUninstallerPath(p.state, std::string(path, n));
     p.io = RealSetupIo();
     p.io.context = &p;
     p.io.showStatus = ShowStatusIo;
     p.io.messageBox = MessageBoxAfterStatus;
     p.io.startProgram = StartProgramAfterStatus;
+}
 
-    if (UninstallStartup(p.state, p.io) && OpenUninstallWindow()) {
-        if (p.state.loginAdmin && !IsAdministrator()) RunUninstallLogin();
-        if (p.state.noDelAll) Show(kCtlDeleteAll, false);
-        MSG msg;
-        while (!p.state.quit && GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            if (!IsDialogMessageA(p.window, &msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
+void RunUninstallWindow()
+{
+    UninstallProgram& p = Program();
+    if (p.state.noDelAll) Show(kCtlDeleteAll, false);
+    MSG msg;
+    while (!p.state.quit && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(p.window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
         }
-        if (p.state.logonToken) EndLogon(p.state.logonToken);
-        p.state.logonToken = nullptr;
-        DestroyWindow(p.window);
     }
-    ScriptStop();
-    FileCheckEnd();
-    RegistryEnd();
-    for (HFONT f : p.fonts) DeleteObject(f);
+    if (p.state.logonToken) EndLogon(p.state.logonToken);
+    p.state.logonToken = nullptr;
+    DestroyWindow(p.window);
+}
+
+void UninstallWindowEnd()
+{
+    UninstallProgram& p = Program();
     p.fonts.clear();
-    if (p.white) DeleteObject(p.white);
-    return 0;
+    p.white.Reset();
 }

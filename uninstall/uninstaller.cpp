@@ -11,8 +11,6 @@
 namespace {
 
 const char* const kErrorTitle = " Ambrisk - Error";
-const char* const kToolKeyVendor = "SOFTWARE\\Ambrisk";
-const char* const kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 const char* const kBatchName = "~~uninst.bat";
 // Tries of the batch's wait loop, about a second each (ping's pause).
 const int kBatchTries = 50;
@@ -42,13 +40,6 @@ const int kTextSlot[kRecordLanguageKeys] = {2, 3, 4, 5, 8, 9, 12, 11, 14, 15, 16
 void Status(const SetupIo& io, const std::string& text)
 {
     if (io.showStatus) io.showStatus(io.context, "  " + text);
-}
-
-std::string TrimBlanks(const std::string& s)
-{
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
 }
 
 // A full path whose components hold no ".." (so the protected-folder test
@@ -115,12 +106,8 @@ bool IsPlainRelativePath(const std::string& value)
 
 std::vector<std::string> TaskFields(const std::string& task)
 {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t bar; (bar = task.find('|', start)) != std::string::npos; start = bar + 1)
-        fields.push_back(task.substr(start, bar - start));
-    fields.push_back(task.substr(start));
-    return fields;
+    const std::vector<std::string_view> fields = TextSplit(task, '|');
+    return std::vector<std::string>(fields.begin(), fields.end());
 }
 
 int RecordFlag(long value) { return (static_cast<unsigned long>(value) & 0xFFu) != 0 ? 1 : 0; }
@@ -189,7 +176,7 @@ void UndoUserTask(const UninstallState& /*state*/, const SetupIo& io, const std:
     auto field = [&f](std::size_t n) { return n <= f.size() ? f[n - 1] : std::string(); };
     const int32_t type = TaskNumber(field(1));
     if (type >= kTaskDesktopLink && type <= kTaskFileCopy) {
-        const std::string path = TrimBlanks(field(2));
+        const std::string path = TextTrimSpaces(field(2));
         if (IsFullPath(path) && io.fileExistsNonEmpty(io.context, path)) {
             Status(io, path);
             io.deleteFile(io.context, path);
@@ -218,12 +205,12 @@ void UndoUserTask(const UninstallState& /*state*/, const SetupIo& io, const std:
 void RemoveUninstallEntry(const UninstallState& state, const SetupIo& io, const std::string& name)
 {
     if (name.empty()) return;
-    const std::string key = kUninstallKey + name;
-    if (!IsOwnUninstallCommand(state, io.regReadString(io.context, kRootLocalMachine, key, "UninstallString"))) return;
+    const std::string key = kUninstallParent + name;
+    if (!IsOwnUninstallCommand(state, io.regReadString(io.context, kUninstallRoot, key, "UninstallString"))) return;
     Status(io, key);
     for (const char* value : {"DisplayName", "DisplayIcon", "Publisher", "URLInfoAbout", "Contact", "UninstallString"})
-        io.regRemoveValue(io.context, kRootLocalMachine, key, value);
-    io.regRemoveKey(io.context, kRootLocalMachine, key);
+        io.regRemoveValue(io.context, kUninstallRoot, key, value);
+    io.regRemoveKey(io.context, kUninstallRoot, key);
 }
 
 int RemoveListedFiles(UninstallState& state, const SetupIo& io)
@@ -276,12 +263,12 @@ void UninstallRun(UninstallState& state, const SetupIo& io)
         io.deleteFile(io.context, r.desktopIcon);
     }
     if (state.deleteAll && !r.guid.empty()) {
-        const std::string key = std::string(kToolKeyVendor) + "\\" + r.guid;
+        const std::string key = ToolKeyPath(r.guid);
         Status(io, key);
         for (const char* value : {"InstallDir", "StartMenu", "DesktopIcon"})
-            io.regRemoveValue(io.context, kRootCurrentUser, key, value);
-        io.regRemoveKey(io.context, kRootCurrentUser, key);
-        RemoveKeyWhenEmpty(io, kRootCurrentUser, kToolKeyVendor);
+            io.regRemoveValue(io.context, kToolKeyRoot, key, value);
+        io.regRemoveKey(io.context, kToolKeyRoot, key);
+        RemoveKeyWhenEmpty(io, kToolKeyRoot, kToolKeyVendor);
     }
     for (const std::string& task : r.tasks) UndoUserTask(state, io, task);
     if (!r.startMenu.empty() && IsCleanFullPath(r.startMenu) && IsBelowProgramsMenu(io, r.startMenu) &&

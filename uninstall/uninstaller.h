@@ -1,7 +1,8 @@
 // The uninstaller: start-up checks, the uninstall run in its fixed order, the
 // removal steps and the self-delete batch. Everything here reaches the system
 // through SetupIo, so the order and the refusals are checked natively; the
-// windows live in uninstall_window_win32.cpp.
+// windows live in uninstall_window_win32.cpp, the program body in
+// uninstaller_win32.cpp.
 #pragma once
 #include <cstdint>
 #include <string>

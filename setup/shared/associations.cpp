@@ -22,14 +22,14 @@ struct AssocRow {
 // Each layout's rows in removal order.
 constexpr AssocRow kRows[] = {
     // Applications layout.
-    {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell\\open\\command", "", AssocData::OpenCommand,
-     1, true},
-    {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell\\open", "", AssocData::None, 0, false},
-    {true, kRootClassesRoot, "Applications\\", Part::Application, "\\shell", "", AssocData::None, 0, false},
-    {true, kRootClassesRoot, "Applications\\", Part::Application, "", "", AssocData::None, 0, false},
-    {true, kRootClassesRoot, "", Part::Extension, "_auto_file\\DefaultIcon", "", AssocData::Icon, 4, true},
-    {true, kRootClassesRoot, "", Part::Extension, "_auto_file", "", AssocData::Description, 3, true},
-    {true, kRootClassesRoot, ".", Part::Extension, "", "", AssocData::FileType, 2, true},
+    {true, kRootClasses, "Applications\\", Part::Application, "\\shell\\open\\command", "", AssocData::OpenCommand, 1,
+     true},
+    {true, kRootClasses, "Applications\\", Part::Application, "\\shell\\open", "", AssocData::None, 0, false},
+    {true, kRootClasses, "Applications\\", Part::Application, "\\shell", "", AssocData::None, 0, false},
+    {true, kRootClasses, "Applications\\", Part::Application, "", "", AssocData::None, 0, false},
+    {true, kRootClasses, "", Part::Extension, "_auto_file\\DefaultIcon", "", AssocData::Icon, 4, true},
+    {true, kRootClasses, "", Part::Extension, "_auto_file", "", AssocData::Description, 3, true},
+    {true, kRootClasses, ".", Part::Extension, "", "", AssocData::FileType, 2, true},
     {true, kRootCurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.", Part::Extension, "",
      "Application", AssocData::Application, 5, true},
     // Classes layout.

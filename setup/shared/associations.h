@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-constexpr uint32_t kRootClassesRoot = 0x80000000u;
-constexpr uint32_t kRootCurrentUser = 0x80000001u;
-constexpr uint32_t kRootLocalMachine = 0x80000002u;
+#include "registry_keys.h"
 
 // What a written value holds.
 enum class AssocData {

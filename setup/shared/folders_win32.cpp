@@ -5,6 +5,7 @@
 #include "folders.h"
 #include "registry.h"
 #include "registry_win32.h"
+#include "scoped_win32.h"
 
 namespace {
 
@@ -17,12 +18,11 @@ std::string OrvelleOpenCommand()
     uint32_t root = WindowsVersionTest() ? kRootClasses : kRootLocalMachine;
     std::string key = WindowsVersionTest() ? "Applications\\Orvelle.exe\\shell\\open\\command"
                                            : "Software\\Classes\\Orvelle.exe\\shell\\open\\command";
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return "";
+    ScopedKey k;
+    if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_READ, k.Out()) != ERROR_SUCCESS) return "";
     char area[260];
     DWORD size = sizeof(area);
-    LONG r = RegQueryValueExA(k, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(area), &size);
-    RegCloseKey(k);
+    LONG r = RegQueryValueExA(k.Get(), nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(area), &size);
     if (r != ERROR_SUCCESS || size > sizeof(area)) return "";
     std::string text = RegTextFromData(area, size);
     return text.substr(0, text.find('\0'));

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "logon.h"
+#include "scoped_win32.h"
 #include "window_win32.h"
 
 namespace {
@@ -41,7 +42,7 @@ struct LoginWindow {
     HWND window = nullptr;
     bool closeRequested = false;
     bool loginPressed = false;
-    HFONT buttonFont = nullptr;
+    ScopedFont buttonFont;  // outlives the window: deleted after it
 };
 
 LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -111,9 +112,9 @@ bool OpenSetupLoginWindow(LoginWindow& w, const LoginTexts& texts)
     HDC dc = GetDC(nullptr);
     int pixels = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
     ReleaseDC(nullptr, dc);
-    w.buttonFont = CreateFontA(pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "System");
-    if (button && w.buttonFont) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(w.buttonFont), FALSE);
+    w.buttonFont.Reset(CreateFontA(pixels, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "System"));
+    if (button && w.buttonFont) SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(w.buttonFont.Get()), FALSE);
     ShowWindow(w.window, SW_SHOW);
     SetFocus(GetDlgItem(w.window, kUserField));
     return true;
@@ -198,6 +199,5 @@ int RunSetupLogin(LogonState& state, const LoginTexts& texts)
     }
     if (msg.message == WM_QUIT) PostQuitMessage(static_cast<int>(msg.wParam));
     DestroyWindow(w.window);
-    if (w.buttonFont) DeleteObject(w.buttonFont);
     return 0;
 }

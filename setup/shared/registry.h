@@ -1,15 +1,10 @@
 // The registry module: string values written, read and removed, keys removed.
-// Roots are passed as numbers (0x80000000 HKEY_CLASSES_ROOT, 0x80000001
-// HKEY_CURRENT_USER, 0x80000002 HKEY_LOCAL_MACHINE, 0x80000003 HKEY_USERS...);
-// registry_win32.h turns them into handles.
+// Roots are passed as numbers (registry_keys.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t kRootClasses = 0x80000000u;
-constexpr uint32_t kRootCurrentUser = 0x80000001u;
-constexpr uint32_t kRootLocalMachine = 0x80000002u;
-constexpr uint32_t kRootUsers = 0x80000003u;
+#include "registry_keys.h"
 
 // Start and end routines; the module keeps no state of its own.
 void RegistryInit();

@@ -1,14 +1,15 @@
 #include <windows.h>
 
 #include "remove_folder.h"
+#include "scoped_win32.h"
 
 namespace {
 
 bool Search(void*, const std::string& searchPath, std::vector<FolderEntry>* entries)
 {
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(searchPath.c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return false;
+    ScopedFind find(FindFirstFileA(searchPath.c_str(), &data));
+    if (!find) return false;
     do {
         std::string name = data.cFileName;
         if (name == "." || name == "..") continue;
@@ -17,8 +18,7 @@ bool Search(void*, const std::string& searchPath, std::vector<FolderEntry>* entr
         e.folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         e.link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         entries->push_back(e);
-    } while (FindNextFileA(find, &data));
-    FindClose(find);
+    } while (FindNextFileA(find.Get(), &data));
     return true;
 }
 

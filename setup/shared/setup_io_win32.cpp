@@ -10,6 +10,7 @@
 #include "remove_folder.h"
 #include "registry_win32.h"
 #include "running.h"
+#include "scoped_win32.h"
 #include "script.h"
 #include "setup_io.h"
 
@@ -91,12 +92,11 @@ int RegRemoveValueIo(void*, uint32_t root, const std::string& key, const std::st
 int RegRemoveKeyIo(void*, uint32_t root, const std::string& key) { return RegRemoveKey(root, key); }
 int RegKeyEmptyIo(void*, uint32_t root, const std::string& key)
 {
-    HKEY h = nullptr;
-    if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_QUERY_VALUE, &h) != ERROR_SUCCESS) return 0;
+    ScopedKey h;
+    if (RegOpenKeyExA(RootKeyHandle(root), key.c_str(), 0, KEY_QUERY_VALUE, h.Out()) != ERROR_SUCCESS) return 0;
     DWORD subkeys = 1, values = 1;
-    const LONG r = RegQueryInfoKeyA(h, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                                    nullptr, nullptr);
-    RegCloseKey(h);
+    const LONG r = RegQueryInfoKeyA(h.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                    nullptr, nullptr, nullptr);
     return r == ERROR_SUCCESS && subkeys == 0 && values == 0 ? 1 : 0;
 }
 // The text in the OEM code page, in which cmd reads a batch file (into oem
@@ -132,11 +132,11 @@ int WriteBatchIo(void*, const std::string& path, const std::string& text)
     std::string oem;
     if (!FaithfulOem(text, &oem)) return 0;
     DeleteFileA(path.c_str());
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return 0;
+    ScopedFile h(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return 0;
     DWORD written = 0;
-    const BOOL ok = WriteFile(h, oem.data(), static_cast<DWORD>(oem.size()), &written, nullptr);
-    CloseHandle(h);
+    const BOOL ok = WriteFile(h.Get(), oem.data(), static_cast<DWORD>(oem.size()), &written, nullptr);
+    h.Reset();
     if (!ok || written != oem.size()) {
         DeleteFileA(path.c_str());
         return 0;

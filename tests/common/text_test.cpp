@@ -45,3 +45,15 @@ TEST(TextCount, CountsBytes)
     EXPECT_EQ(TextCountChar("a b c ", ' '), 3u);
     EXPECT_EQ(TextReplaceChar("Anna Lena", ' ', '\x7f'), "Anna\x7fLena");
 }
+
+TEST(TextTrimSpaces, TrimsSpacesOnlyAtBothEnds)
+{
+    const struct {
+        const char* text;
+        const char* want;
+    } cases[] = {
+        {"  Hilfe  ", "Hilfe"}, {"Web Seite", "Web Seite"}, {"   ", ""}, {"", ""},
+        {"\tTab\t", "\tTab\t"}, {" a b ", "a b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextTrimSpaces(c.text), c.want) << '"' << c.text << '"';
+}

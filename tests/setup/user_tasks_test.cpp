@@ -4,6 +4,7 @@
 #include "associations.h"
 #include "installer.h"
 #include "pref.h"
+#include "registry.h"
 #include "setup_io.h"
 
 #include <gtest/gtest.h>
@@ -390,10 +391,10 @@ TEST(UserTasks, NumbersAndPaths)
     EXPECT_FALSE(IsFullPath("\\x"));
     EXPECT_FALSE(IsFullPath("x\\y"));
     EXPECT_FALSE(IsFullPath(""));
-    EXPECT_FALSE(IsTaskRootKey(0x7FFFFFFFu));
-    EXPECT_TRUE(IsTaskRootKey(0x80000000u));
-    EXPECT_TRUE(IsTaskRootKey(0x80000003u));
-    EXPECT_FALSE(IsTaskRootKey(0x80000004u));
+    EXPECT_FALSE(IsKnownRootKey(0x7FFFFFFFu));
+    EXPECT_TRUE(IsKnownRootKey(0x80000000u));
+    EXPECT_TRUE(IsKnownRootKey(0x80000003u));
+    EXPECT_FALSE(IsKnownRootKey(0x80000004u));
 }
 
 class UserTaskFiles : public ::testing::Test {

@@ -1,0 +1,142 @@
+// Scoped handles: each object owns one system handle and closes it when it
+// ends, on every path. Not copyable; movable. Get() lends the handle, Out()
+// receives one from a function that returns it through a pointer (closing
+// what was held before), Release() gives it up without closing.
+#pragma once
+#include <windows.h>
+
+#include <objbase.h>
+
+template <class Traits>
+class Scoped {
+public:
+    using Handle = typename Traits::Handle;
+
+    Scoped() = default;
+    explicit Scoped(Handle h) : h_(h) {}
+    ~Scoped() { Reset(); }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+    Scoped(Scoped&& other) noexcept : h_(other.Release()) {}
+    Scoped& operator=(Scoped&& other) noexcept
+    {
+        if (this != &other) Reset(other.Release());
+        return *this;
+    }
+
+    Handle Get() const { return h_; }
+    bool Valid() const { return Traits::Valid(h_); }
+    explicit operator bool() const { return Valid(); }
+    Handle* Out()
+    {
+        Reset();
+        return &h_;
+    }
+    Handle Release()
+    {
+        const Handle h = h_;
+        h_ = Traits::None();
+        return h;
+    }
+    void Reset(Handle h = Traits::None())
+    {
+        if (Valid()) Traits::Close(h_);
+        h_ = h;
+    }
+
+private:
+    Handle h_ = Traits::None();
+};
+
+// Handles whose "none" is null.
+template <class H, class Closer>
+struct NullTraits {
+    using Handle = H;
+    static Handle None() { return nullptr; }
+    static bool Valid(Handle h) { return h != nullptr; }
+    static void Close(Handle h) { Closer()(h); }
+};
+
+struct CloseKey {
+    void operator()(HKEY h) const { RegCloseKey(h); }
+};
+struct CloseLibrary {
+    void operator()(HMODULE h) const { FreeLibrary(h); }
+};
+struct DeleteGdiObject {
+    void operator()(HGDIOBJ h) const { DeleteObject(h); }
+};
+
+// Kernel handles: CreateFile and its kin answer INVALID_HANDLE_VALUE,
+// others null; neither is closed.
+struct FileTraits {
+    using Handle = HANDLE;
+    static Handle None() { return INVALID_HANDLE_VALUE; }
+    static bool Valid(Handle h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+    static void Close(Handle h) { CloseHandle(h); }
+};
+struct FindTraits : FileTraits {
+    static void Close(Handle h) { FindClose(h); }
+};
+
+using ScopedKey = Scoped<NullTraits<HKEY, CloseKey>>;
+using ScopedFile = Scoped<FileTraits>;
+using ScopedFind = Scoped<FindTraits>;
+using ScopedLibrary = Scoped<NullTraits<HMODULE, CloseLibrary>>;
+template <class G>
+using ScopedGdi = Scoped<NullTraits<G, DeleteGdiObject>>;
+using ScopedFont = ScopedGdi<HFONT>;
+using ScopedBrush = ScopedGdi<HBRUSH>;
+using ScopedBitmap = ScopedGdi<HBITMAP>;
+
+// An export of a loaded library as a function of type F; null when missing.
+template <class F>
+F LibraryProc(HMODULE library, const char* name)
+{
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// COM for the calling thread, balanced when it was had (also when it was on
+// already: S_FALSE).
+class ScopedComInit {
+public:
+    ScopedComInit() : result_(CoInitialize(nullptr)) {}
+    ~ScopedComInit()
+    {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ScopedComInit(const ScopedComInit&) = delete;
+    ScopedComInit& operator=(const ScopedComInit&) = delete;
+    bool Ok() const { return SUCCEEDED(result_); }
+
+private:
+    HRESULT result_;
+};
+
+// One reference to a COM object, released at the end.
+template <class T>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { Reset(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    T* Get() const { return p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // For CoCreateInstance and QueryInterface.
+    T** Out()
+    {
+        Reset();
+        return &p_;
+    }
+    void** OutVoid() { return reinterpret_cast<void**>(Out()); }
+    void Reset()
+    {
+        if (p_) p_->Release();
+        p_ = nullptr;
+    }
+
+private:
+    T* p_ = nullptr;
+};
