@@ -92,24 +92,3 @@ int AskReplaceFile(const SetupIo& io, const SetupTexts& texts, const std::string
 // "FileVersion|FileDescription|language name" of a file's version resource,
 // "" when the file is missing or empty or has none.
 std::string FileVersionString(const std::string& path);
-
-// Control numbers of the file-version window.
-enum : int {
-    kVersionFrameOld = 42,
-    kVersionLabelVersionOld = 43,
-    kVersionLabelLangOld = 44,
-    kVersionLabelDescOld = 45,
-    kVersionTextOld = 46,
-    kVersionLangOld = 47,
-    kVersionDescOld = 48,
-    kVersionQuestion = 49,
-    kVersionFrameNew = 50,
-    kVersionLabelVersionNew = 51,
-    kVersionLabelLangNew = 52,
-    kVersionLabelDescNew = 53,
-    kVersionTextNew = 54,
-    kVersionLangNew = 55,
-    kVersionDescNew = 56,
-    kVersionYes = 57,
-    kVersionNo = 58,
-};

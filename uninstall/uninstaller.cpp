@@ -35,7 +35,11 @@ const std::string kTextDefaults[kRecordLanguageKeys] = {
     "Login",
 };
 // The text slot of each [Language] key, in kRecordLanguageTable order.
-const int kTextSlot[kRecordLanguageKeys] = {2, 3, 4, 5, 8, 9, 12, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22};
+const UninstallText kTextSlot[kRecordLanguageKeys] = {
+    kUtTitle,          kUtMessage,   kUtVersion,    kUtInfo,  kUtDeleteAll, kUtError,
+    kUtCloseProgram,   kUtCompleted, kUtLoginTitle, kUtUser,  kUtPassword,  kUtLoginErrorTitle,
+    kUtLoginErrorText, kUtOk,        kUtCancel,     kUtReady, kUtLogin,
+};
 
 void Status(const SetupIo& io, const std::string& text)
 {
@@ -126,9 +130,10 @@ void BuildUninstallTexts(UninstallState& state)
 {
     const UninstallRecord& r = state.record;
     for (int i = 0; i < kRecordLanguageKeys; ++i) state.texts[kTextSlot[i]] = r.language[i];
-    state.texts[1] = r.progName;
-    state.texts[6] = r.progName + (r.version.empty() ? "" : " (" + state.texts[4] + " " + r.version + ")");
-    state.texts[12] = TextReplaceAll(state.texts[12], "$Titel", r.progName);
+    state.texts[kUtProgramName] = r.progName;
+    state.texts[kUtProgram] =
+        r.progName + (r.version.empty() ? "" : " (" + state.texts[kUtVersion] + " " + r.version + ")");
+    state.texts[kUtCloseProgram] = TextReplaceAll(state.texts[kUtCloseProgram], "$Titel", r.progName);
 }
 
 int LoadUninstallTexts(UninstallState& state)
@@ -153,7 +158,8 @@ int UninstallStartup(UninstallState& state, const SetupIo& io)
     }
     LoadUninstallTexts(state);
     if (io.programRunning(io.context, state.record.mutexString, state.record.progExe)) {
-        io.messageBox(io.context, state.texts[2], TextReplaceAll(state.texts[12], "|", "\n"), kBoxWarningOk);
+        io.messageBox(io.context, state.texts[kUtTitle], TextReplaceAll(state.texts[kUtCloseProgram], "|", "\n"),
+                      kBoxWarningOk);
         return 0;
     }
     if (io.fileExistsNonEmpty(io.context, state.folder + "Uninstall1.exe")) {
@@ -286,11 +292,11 @@ void UninstallRun(UninstallState& state, const SetupIo& io)
     else
         state.removalResult = state.deleteAll ? RemoveAllFiles(state, io) : RemoveListedFiles(state, io);
     if (state.removalResult == 0) {
-        io.messageBox(io.context, " " + state.texts[2], state.texts[9], kBoxErrorOk);
+        io.messageBox(io.context, " " + state.texts[kUtTitle], state.texts[kUtError], kBoxErrorOk);
         state.quit = 1;
     }
     RemoveUninstallEntry(state, io, r.guid.empty() ? r.progLink : r.guid);
-    Status(io, state.texts[11]);
+    Status(io, state.texts[kUtCompleted]);
 }
 
 void UninstallReady(UninstallState& state, const SetupIo& io)

@@ -12,8 +12,29 @@
 #include "record_format.h"
 #include "setup_io.h"
 
-// The uninstall text table: slots 0 to 23.
+// The uninstall text table: slots 0 to 23 (0, 7, 10, 13 and 23 stay empty).
 constexpr int kUninstallTextSlots = 24;
+enum UninstallText {
+    kUtProgramName = 1,       // the record's program name: the window's title
+    kUtTitle = 2,             // "Uninstall Program": the header's title, the boxes' title
+    kUtMessage = 3,           // "Program files and registry entries will be removed."
+    kUtVersion = 4,           // "Version", before the program's version
+    kUtInfo = 5,              // "Remove the following program from your computer:"
+    kUtProgram = 6,           // the program name with its version
+    kUtDeleteAll = 8,         // the delete-all box
+    kUtError = 9,             // "Uninstalling program not possible."
+    kUtCompleted = 11,        // "Uninstalling completed." (status line)
+    kUtCloseProgram = 12,     // "Close Program '$Titel' first!|Then press OK!"
+    kUtLoginTitle = 14,       // "Login as administrator"
+    kUtUser = 15,             // "Username:"
+    kUtPassword = 16,         // "Password:"
+    kUtLoginErrorTitle = 17,  // "Error - Login"
+    kUtLoginErrorText = 18,   // the failed-login box's text
+    kUtOk = 19,               // "OK"
+    kUtCancel = 20,           // "Cancel"
+    kUtReady = 21,            // "Ready"
+    kUtLogin = 22,            // "Login"
+};
 
 // Control numbers of the uninstall window (window 1) and the login window (window 2).
 enum UninstallControl {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "window_win32.h"
 
 namespace {
@@ -84,19 +86,20 @@ HWND OpenLoginWindow(LoginRun& run, const FontSet& fonts, int buttonFont)
     if (!window) return nullptr;
     if (spec.windowId) SetWindowLongPtrA(window, GWLP_ID, spec.windowId);
 
-    const ControlRow frame = {spec.frame, ControlType::kFrame, 0, 10, 10, 240, 85, "", kDialogFont,
-                              spec.frameUnderFields ? static_cast<DWORD>(WS_CLIPSIBLINGS) : 0};
-    const ControlRow fields[] = {
+    const ControlRow frame = {spec.frame,  ControlType::kFrame,
+                              0,           10,
+                              10,          240,
+                              85,          "",
+                              kDialogFont, spec.frameUnderFields ? static_cast<DWORD>(WS_CLIPSIBLINGS) : 0};
+    std::vector<ControlRow> rows = {
         {spec.userLabel, ControlType::kTextRight, 0, 20, 27, 90, 15, texts.user},
         {spec.user, ControlType::kField, 0, 115, 25, 120, 20, ""},
         {spec.passwordLabel, ControlType::kTextRight, 0, 20, 62, 90, 15, texts.password},
         {spec.password, ControlType::kPasswordField, 0, 115, 60, 120, 20, ""},
         {spec.login, ControlType::kButton, 0, 90, 104, 80, 22, texts.login, buttonFont},
     };
-    // A control that cannot be made leaves a gap, as it always has.
-    if (!spec.frameUnderFields) CreateControl(window, frame, &fonts);
-    for (const ControlRow& row : fields) CreateControl(window, row, &fonts);
-    if (spec.frameUnderFields) CreateControl(window, frame, &fonts);
+    rows.insert(spec.frameUnderFields ? rows.end() : rows.begin(), frame);
+    CreateControls(window, rows.data(), rows.size(), &fonts);  // a control that cannot be made leaves a gap
     ShowWindow(window, SW_SHOW);
     SetFocus(GetDlgItem(window, spec.user));
     return window;

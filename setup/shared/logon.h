@@ -31,6 +31,12 @@ void EndLogon(void* token);
 // the newer impersonation); nullptr is ignored.
 void ReleaseLogonToken(void* token);
 
+// Logs the user on (domain ".") through LogonAsUser: once the new logon is
+// in force, the earlier token (may be null) is closed and token holds the
+// new one: true. On failure token and the thread stay as they were: false.
+// The password text is wiped.
+bool SwitchLogon(void*& token, const std::string& user, std::string& password);
+
 // The login window (window 5): a successful logon replaces an earlier one in
 // state (whose token is closed once the new one is in force) and sets
 // state.flag; a failed one leaves the earlier logon as it was. Returns 0.

@@ -179,19 +179,23 @@ HWND CreateControl(HWND parent, const ControlRow& row, const FontSet* fonts)
 bool CreateControls(HWND window, const ControlRow* rows, std::size_t count, const FontSet* fonts,
                     std::vector<HWND>* made)
 {
-    std::vector<std::pair<int, HWND>> panels;  // the controls made so far that rows name as parent
+    std::vector<std::pair<int, HWND>> parents;  // the numbered controls made so far
     if (made) made->assign(count, nullptr);
+    bool all = true;
     for (std::size_t i = 0; i < count; ++i) {
         const ControlRow& row = rows[i];
         HWND parent = row.parent == 0 ? window : nullptr;
-        for (const auto& p : panels)
+        for (const auto& p : parents)
             if (row.parent != 0 && p.first == row.parent) parent = p.second;
         HWND control = parent ? CreateControl(parent, row, fonts) : nullptr;
-        if (!control) return false;
-        if (row.id != 0) panels.emplace_back(row.id, control);
+        if (!control) {
+            all = false;
+            continue;
+        }
+        if (row.id != 0) parents.emplace_back(row.id, control);
         if (made) (*made)[i] = control;
     }
-    return true;
+    return all;
 }
 
 const char* RichEditClass()

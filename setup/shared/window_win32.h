@@ -38,6 +38,12 @@ struct TopWindowSpec {
 // failure.
 HWND CreateTopWindow(const TopWindowSpec& spec);
 
+// A window destroyed at the end of its scope.
+struct DestroyWindowCloser {
+    void operator()(HWND h) const { DestroyWindow(h); }
+};
+using ScopedWindow = Scoped<NullTraits<HWND, DestroyWindowCloser>>;
+
 // ---- Controls from a table ---------------------------------------------------------------
 
 // The kinds of control: each one system class, base style and extended
@@ -115,8 +121,9 @@ HWND CreateControl(HWND parent, const ControlRow& row, const FontSet* fonts);
 
 // Makes the table's controls in order (the order is the Tab order and the
 // order under one parent, first on top); made[i] receives row i's control
-// when made is given. False when a control could not be made (the ones made
-// stay; the caller destroys the window).
+// (or nullptr) when made is given. A control that cannot be made, or whose
+// parent is missing, leaves a gap and the rest are made: false then (the
+// caller decides whether the window is of use).
 bool CreateControls(HWND window, const ControlRow* rows, std::size_t count, const FontSet* fonts,
                     std::vector<HWND>* made = nullptr);
 template <std::size_t N>
