@@ -42,8 +42,8 @@ std::string FileNameOf(const std::string& path)
 }
 
 // Hidden while built, then shown; nullptr when it cannot be made.
-HWND OpenVersionWindow(ScopedWindow& window, FontSet& fonts, VersionAnswer& answer, const SetupTexts& texts,
-                       HWND owner, const std::string& fileName)
+HWND OpenVersionWindow(ScopedWindow& window, FontSet& fonts, VersionAnswer& answer, const SetupTexts& texts, HWND owner,
+                       const std::string& fileName)
 {
     if (!RegisterWindowClass(kVersionClass, VersionWindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)))
         return nullptr;

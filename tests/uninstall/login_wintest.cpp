@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Anmelden als Verwalter";  // text 14
+constexpr const char* kTitle = "Anmelden als Verwalter";  // kUtLoginTitle
 
 class UninstallLoginTest : public ::testing::Test {
 protected:
@@ -33,7 +33,7 @@ protected:
         // slot it took.
         UninstallState& s = UninstallProgramState();
         for (int i = 0; i < kUninstallTextSlots; ++i) s.texts[i] = "text " + std::to_string(i);
-        s.texts[14] = kTitle;
+        s.texts[kUtLoginTitle] = kTitle;
         s.logonToken = nullptr;
         s.quit = 0;
         UninstallProgramIo() = fake.Io();
@@ -62,25 +62,7 @@ TEST_F(UninstallLoginTest, ControlsFailureBoxThenSuccess)
     std::vector<std::string> layout;
     Fake().failuresLeft = 1;
     Run([&](HWND w) {
-        RECT client;
-        GetClientRect(w, &client);
-        layout.push_back("client " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
-        for (int id = 11; id <= 16; ++id) {
-            HWND c = DrvFindControl(w, id);
-            if (!c) return false;
-            RECT r = DrvScreenRect(c);
-            MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&r), 2);
-            const LONG style = GetWindowLongA(c, GWL_STYLE);
-            const bool hidden = id == 14 && (style & ES_PASSWORD) != 0;
-            layout.push_back(std::to_string(id) + " " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
-                             std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " '" +
-                             DrvGetText(c) + "'" + (hidden ? " hidden" : "") + ((style & WS_TABSTOP) ? " tab" : ""));
-        }
-        LOGFONTA font = {};
-        DWORD_PTR handle = 0;
-        SendMessageTimeoutA(DrvFindControl(w, 15), WM_GETFONT, 0, 0, SMTO_ABORTIFHUNG, 5000, &handle);
-        GetObjectA(reinterpret_cast<HFONT>(handle), sizeof font, &font);
-        layout.push_back(std::string("15 font ") + font.lfFaceName + (font.lfWeight >= FW_BOLD ? " bold" : ""));
+        layout = LoginWindowLayout(w, kCtlUserLabel, kCtlPassword, kCtlLogin);
         DrvSetText(DrvFindControl(w, 12), "admin");
         DrvSetText(DrvFindControl(w, 14), "wrong");
         DrvClick(DrvFindControl(w, 15));
@@ -104,7 +86,8 @@ TEST_F(UninstallLoginTest, ControlsFailureBoxThenSuccess)
                           "14 115,60 120x20 '' hidden tab",
                           "15 90,104 80x22 'text 22' tab",
                           "16 10,10 240x85 ''",
-                          "15 font System bold",
+                          "order 11 12 13 14 15 16",  // the frame under the fields
+                          "15 font System bold " + ScreenPointHeight(10),
                       }));
     EXPECT_EQ(boxText, "text 18");
     EXPECT_EQ(userAfter, "");

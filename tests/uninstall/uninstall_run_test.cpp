@@ -212,13 +212,13 @@ TEST(UninstallTexts, RecordTextsDefaultsAndFlags)
         "[Language]\r\nMsg=\r\nOK=Weiter\r\n");
     UninstallFixture f(rec.folder + "Uninstall.exe");
     LoadUninstallTexts(f.state);
-    EXPECT_EQ(f.state.texts[1], "Tool");
-    EXPECT_EQ(f.state.texts[2], "Uninstall Program");
-    EXPECT_EQ(f.state.texts[3], "");  // present but empty
-    EXPECT_EQ(f.state.texts[6], "Tool (Version 2)");
-    EXPECT_EQ(f.state.texts[12], "Close Program 'Tool' first!|Then press OK!");
-    EXPECT_EQ(f.state.texts[19], "Weiter");
-    EXPECT_EQ(f.state.texts[22], "Login");
+    EXPECT_EQ(f.state.texts[kUtProgramName], "Tool");
+    EXPECT_EQ(f.state.texts[kUtTitle], "Uninstall Program");
+    EXPECT_EQ(f.state.texts[kUtMessage], "");  // present but empty
+    EXPECT_EQ(f.state.texts[kUtProgram], "Tool (Version 2)");
+    EXPECT_EQ(f.state.texts[kUtCloseProgram], "Close Program 'Tool' first!|Then press OK!");
+    EXPECT_EQ(f.state.texts[kUtOk], "Weiter");
+    EXPECT_EQ(f.state.texts[kUtLogin], "Login");
     EXPECT_EQ(f.state.noDelAll, 0);  // ProgDir is not this folder
     EXPECT_EQ(f.state.loginAdmin, 1);
 

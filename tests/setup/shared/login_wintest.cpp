@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fake_logon.h"
 #include "logon.h"
@@ -90,6 +91,33 @@ TEST_F(LoginWindowTest, FailureBoxThenSuccess)
     EXPECT_EQ(state.token, Fake().lastToken);
     EndLogon(state.token);
     EXPECT_FALSE(HandleIsOpen(Fake().lastToken));
+}
+
+// The installer's login window is window 5 with controls 59 to 64, its frame
+// made first.
+TEST_F(LoginWindowTest, LayoutAndNumbers)
+{
+    LogonState state;
+    std::vector<std::string> layout;
+    LONG_PTR windowId = 0;
+    Run(state, [&](HWND w) {
+        layout = LoginWindowLayout(w, 59, 62, 63);
+        windowId = GetWindowLongPtrA(w, GWLP_ID);
+        DrvClose(w);
+        return DrvWaitGone(w, 10000);
+    });
+    EXPECT_EQ(windowId, 5);
+    EXPECT_EQ(layout, (std::vector<std::string>{
+                          "client 260x135",
+                          "59 20,27 90x15 'Username:'",
+                          "60 115,25 120x20 '' tab",
+                          "61 20,62 90x15 'Password:'",
+                          "62 115,60 120x20 '' hidden tab",
+                          "63 90,104 80x22 'Login' tab",
+                          "64 10,10 240x85 ''",
+                          "order 64 59 60 61 62 63",
+                          "63 font System bold " + ScreenPointHeight(10),
+                      }));
 }
 
 TEST_F(LoginWindowTest, ClosingAtOnceLeavesNoLogon)
