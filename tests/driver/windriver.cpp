@@ -221,3 +221,50 @@ bool DrvWriteBmp(const DrvPixels& px, const char* path)
     CloseHandle(f);
     return ok;
 }
+
+namespace {
+
+std::string Hex(LONG_PTR v)
+{
+    char text[16];
+    wsprintfA(text, "%08X", static_cast<unsigned>(v));
+    return text;
+}
+
+void LayoutOf(HWND parent, std::vector<std::string>& lines)
+{
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = {};
+        GetClassNameA(c, cls, sizeof cls);
+        RECT r = DrvScreenRect(c);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        std::string font = "-";
+        if (HFONT f = reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0))) {
+            LOGFONTA lf = {};
+            GetObjectA(f, sizeof lf, &lf);
+            font = std::string(lf.lfFaceName) + " " + std::to_string(lf.lfHeight) + " " + std::to_string(lf.lfWeight);
+        }
+        lines.push_back(std::to_string(GetDlgCtrlID(c)) + " " + cls + " " + std::to_string(r.left) + "," +
+                        std::to_string(r.top) + " " + std::to_string(r.right - r.left) + "x" +
+                        std::to_string(r.bottom - r.top) + " " + Hex(GetWindowLongPtrA(c, GWL_STYLE)) + " " +
+                        Hex(GetWindowLongPtrA(c, GWL_EXSTYLE)) + " '" + DrvGetText(c) + "' " + font);
+        LayoutOf(c, lines);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> DrvLayout(HWND top)
+{
+    std::vector<std::string> lines;
+    const RECT r = DrvScreenRect(top);
+    RECT client = {};
+    GetClientRect(top, &client);
+    lines.push_back("window " + std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+                    std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " inner " +
+                    std::to_string(client.right) + "x" + std::to_string(client.bottom) + " " +
+                    Hex(GetWindowLongPtrA(top, GWL_STYLE)) + " " + Hex(GetWindowLongPtrA(top, GWL_EXSTYLE)) + " '" +
+                    DrvGetText(top) + "'");
+    LayoutOf(top, lines);
+    return lines;
+}

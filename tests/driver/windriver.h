@@ -46,6 +46,14 @@ bool DrvPressButton(HWND box, int id);
 // Waits until the window is gone (or timeoutMs passes).
 bool DrvWaitGone(HWND hwnd, int timeoutMs);
 
+// A window of this process and its descendants as text, one line each
+// (each parent before its children, siblings from the top of the Z order):
+// the window's place on the screen, size, styles and title; each control's
+// number, class, place in its parent's client area, size, styles, text and
+// font (face, height, weight; "-" without one). For checking that a window's
+// layout stays as it was.
+std::vector<std::string> DrvLayout(HWND top);
+
 // Client-area pixels of a window, grabbed with BitBlt from its DC.
 struct DrvPixels {
     int width = 0, height = 0;

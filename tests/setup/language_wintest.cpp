@@ -24,6 +24,7 @@ struct WindowVisit {
     RECT inner = {};
     LONG_PTR style = 0;
     bool openAfterEmptyOk = false;
+    std::vector<std::string> layout;
 };
 
 DWORD WINAPI VisitLanguageWindow(LPVOID p)
@@ -47,6 +48,7 @@ DWORD WINAPI VisitLanguageWindow(LPVOID p)
     v->firstSelection = static_cast<int>(SendMessageA(list, CB_GETCURSEL, 0, 0));
     GetClientRect(window, &v->inner);
     v->style = GetWindowLongPtrA(window, GWL_STYLE);
+    v->layout = DrvLayout(window);
     switch (v->action) {
         case WindowVisit::kPickSecond:
             SendMessageA(list, CB_SETCURSEL, 1, 0);
@@ -96,6 +98,11 @@ TEST(LanguageWindowTest, ListsTheLanguagesAndReturnsTheChosenFile)
     EXPECT_EQ(visit.inner.bottom - visit.inner.top, 55);
     EXPECT_EQ(visit.style & WS_CAPTION, WS_CAPTION);
     EXPECT_EQ(visit.style & WS_SYSMENU, 0);
+    EXPECT_EQ(visit.layout, (std::vector<std::string>{
+                                "window 567,472 146x80 inner 140x55 94C00000 00000100 ' Ambrisk'",
+                                "40 ComboBox 5,5 130x21 50010003 00000000 ' de' MS Shell Dlg -11 400",
+                                "41 Button 40,32 60x18 50010000 00000000 'OK' MS Shell Dlg -11 400",
+                            }));
 }
 
 TEST(LanguageWindowTest, OkTakesTheFirstEntryThatIsPreselected)
