@@ -28,6 +28,7 @@ LRESULT CALLBACK VersionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         if (id == kVersionYes || id == kVersionNo) {
             answer->button = id;
             answer->done = true;
+            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the press came as a sent message
         }
         return 0;
     }

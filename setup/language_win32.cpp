@@ -27,6 +27,7 @@ LRESULT CALLBACK LanguageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
             return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_CLOSE:
             if (choice) choice->done = true;
+            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the request came as a sent message
             return 0;
         case WM_COMMAND:
             if (choice && LOWORD(wParam) == kLanguageOk && HIWORD(wParam) == BN_CLICKED) {
@@ -34,6 +35,7 @@ LRESULT CALLBACK LanguageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
                 if (sel != CB_ERR) {
                     choice->selected = static_cast<int>(sel);
                     choice->done = true;
+                    PostMessageA(hwnd, WM_NULL, 0, 0);
                 }
             }
             return 0;

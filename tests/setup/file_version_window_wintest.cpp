@@ -78,26 +78,27 @@ TEST(FileVersionWindow, LayoutOwnerAndNo)
     EXPECT_EQ(AskWithVisit(nullptr, source, target, alone), 0);
     ASSERT_TRUE(alone.found);
     EXPECT_EQ(ReadFileText(target), "old");
-    EXPECT_EQ(WithoutDates(alone.layout), (std::vector<std::string>{
-                          "window 201,130 346x261 inner 340x236 94C00000 00000100 ' text 49  'new.txt''",
-                          "42 Button 10,5 320x85 50000007 00000000 'text 50' MS Shell Dlg -11 400",
-                          "43 Static 20,25 80x15 50000002 00000000 'text 53' MS Shell Dlg -11 400",
-                          "44 Static 20,45 80x15 50000002 00000000 'text 54' MS Shell Dlg -11 400",
-                          "45 Static 20,65 80x15 50000002 00000000 'text 55' MS Shell Dlg -11 400",
-                          "46 Static 105,25 215x15 50000000 00000000 '<date>' MS Shell Dlg -11 400",
-                          "47 Static 105,45 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
-                          "48 Static 105,65 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
-                          "49 Static 10,100 320x15 50000000 00000000 'text 52' Arial -11 700",
-                          "50 Button 10,120 320x85 50000007 00000000 'text 51' MS Shell Dlg -11 400",
-                          "51 Static 20,140 80x15 50000002 00000000 'text 53' MS Shell Dlg -11 400",
-                          "52 Static 20,160 80x15 50000002 00000000 'text 54' MS Shell Dlg -11 400",
-                          "53 Static 20,180 80x15 50000002 00000000 'text 55' MS Shell Dlg -11 400",
-                          "54 Static 105,140 215x15 50000000 00000000 '<date>' MS Shell Dlg -11 400",
-                          "55 Static 105,160 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
-                          "56 Static 105,180 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
-                          "57 Button 100,210 60x20 50010000 00000000 'text 68' MS Shell Dlg -11 400",
-                          "58 Button 180,210 60x20 50010000 00000000 'text 69' MS Shell Dlg -11 400",
-                      }));
+    EXPECT_EQ(WithoutDates(alone.layout),
+              (std::vector<std::string>{
+                  "window 201,130 346x261 inner 340x236 94C00000 00000100 ' text 49  'new.txt''",
+                  "42 Button 10,5 320x85 50000007 00000000 'text 50' MS Shell Dlg -11 400",
+                  "43 Static 20,25 80x15 50000002 00000000 'text 53' MS Shell Dlg -11 400",
+                  "44 Static 20,45 80x15 50000002 00000000 'text 54' MS Shell Dlg -11 400",
+                  "45 Static 20,65 80x15 50000002 00000000 'text 55' MS Shell Dlg -11 400",
+                  "46 Static 105,25 215x15 50000000 00000000 '<date>' MS Shell Dlg -11 400",
+                  "47 Static 105,45 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
+                  "48 Static 105,65 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
+                  "49 Static 10,100 320x15 50000000 00000000 'text 52' Arial -11 700",
+                  "50 Button 10,120 320x85 50000007 00000000 'text 51' MS Shell Dlg -11 400",
+                  "51 Static 20,140 80x15 50000002 00000000 'text 53' MS Shell Dlg -11 400",
+                  "52 Static 20,160 80x15 50000002 00000000 'text 54' MS Shell Dlg -11 400",
+                  "53 Static 20,180 80x15 50000002 00000000 'text 55' MS Shell Dlg -11 400",
+                  "54 Static 105,140 215x15 50000000 00000000 '<date>' MS Shell Dlg -11 400",
+                  "55 Static 105,160 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
+                  "56 Static 105,180 215x15 50000000 00000000 'text 56' MS Shell Dlg -11 400",
+                  "57 Button 100,210 60x20 50010000 00000000 'text 68' MS Shell Dlg -11 400",
+                  "58 Button 180,210 60x20 50010000 00000000 'text 69' MS Shell Dlg -11 400",
+              }));
 
     // With an active window: owned by it, centred over it, which is disabled
     // while the window is open and enabled again after.
