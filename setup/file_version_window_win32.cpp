@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "date.h"
 #include "file_version_window.h"
 #include "filecheck.h"
@@ -19,16 +21,12 @@ struct VersionAnswer {
 
 LRESULT CALLBACK VersionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* answer = reinterpret_cast<VersionAnswer*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE)
-        SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    auto* answer = WindowCreationData<VersionAnswer>(hwnd, msg, lParam);
     if (msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && answer) {
         const int id = LOWORD(wParam);
         if (id == kVersionYes || id == kVersionNo) {
             answer->button = id;
-            answer->done = true;
-            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the press came as a sent message
+            EndModalLoop(hwnd, answer->done);
         }
         return 0;
     }
@@ -40,6 +38,18 @@ std::string FileNameOf(const std::string& path)
 {
     const std::size_t cut = path.find_last_of("\\/");
     return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// One file's frame from its top: the group box (number first), the three
+// labels (first + 1 ..) and the three value fields (first + 4 ..), filled
+// by FillFrame.
+void AddFrame(std::vector<ControlRow>& rows, int first, int top, const std::string& caption, const SetupTexts& texts)
+{
+    rows.push_back({first, ControlType::kGroupBox, 0, 10, top, 320, 85, caption});
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({first + 1 + i, ControlType::kTextRight, 0, 20, top + 20 + 20 * i, 80, 15, texts.slot[53 + i]});
+    for (int i = 0; i < 3; ++i)
+        rows.push_back({first + 4 + i, ControlType::kText, 0, 105, top + 20 + 20 * i, 215, 15, ""});
 }
 
 // Hidden while built, then shown; nullptr when it cannot be made.
@@ -62,27 +72,13 @@ HWND OpenVersionWindow(ScopedWindow& window, FontSet& fonts, VersionAnswer& answ
     if (!window) return nullptr;
 
     const int bold = fonts.Add("Arial", 8, true);
-    using C = ControlType;
-    const ControlRow rows[] = {
-        {kVersionFrameOld, C::kGroupBox, 0, 10, 5, 320, 85, t[50]},
-        {kVersionLabelVersionOld, C::kTextRight, 0, 20, 25, 80, 15, t[53]},
-        {kVersionLabelLangOld, C::kTextRight, 0, 20, 45, 80, 15, t[54]},
-        {kVersionLabelDescOld, C::kTextRight, 0, 20, 65, 80, 15, t[55]},
-        {kVersionTextOld, C::kText, 0, 105, 25, 215, 15, ""},
-        {kVersionLangOld, C::kText, 0, 105, 45, 215, 15, ""},
-        {kVersionDescOld, C::kText, 0, 105, 65, 215, 15, ""},
-        {kVersionQuestion, C::kText, 0, 10, 100, 320, 15, t[52], bold},
-        {kVersionFrameNew, C::kGroupBox, 0, 10, 120, 320, 85, t[51]},
-        {kVersionLabelVersionNew, C::kTextRight, 0, 20, 140, 80, 15, t[53]},
-        {kVersionLabelLangNew, C::kTextRight, 0, 20, 160, 80, 15, t[54]},
-        {kVersionLabelDescNew, C::kTextRight, 0, 20, 180, 80, 15, t[55]},
-        {kVersionTextNew, C::kText, 0, 105, 140, 215, 15, ""},
-        {kVersionLangNew, C::kText, 0, 105, 160, 215, 15, ""},
-        {kVersionDescNew, C::kText, 0, 105, 180, 215, 15, ""},
-        {kVersionYes, C::kButton, 0, 100, 210, 60, 20, t[68]},
-        {kVersionNo, C::kButton, 0, 180, 210, 60, 20, t[69]},
-    };
-    if (!CreateControls(window.Get(), rows, &fonts)) return nullptr;
+    std::vector<ControlRow> rows;
+    AddFrame(rows, kVersionFrameOld, 5, t[50], texts);
+    rows.push_back({kVersionQuestion, ControlType::kText, 0, 10, 100, 320, 15, t[52], bold});
+    AddFrame(rows, kVersionFrameNew, 120, t[51], texts);
+    rows.push_back({kVersionYes, ControlType::kButton, 0, 100, 210, 60, 20, t[68]});
+    rows.push_back({kVersionNo, ControlType::kButton, 0, 180, 210, 60, 20, t[69]});
+    if (!CreateControls(window.Get(), rows.data(), rows.size(), &fonts)) return nullptr;
     ShowWindow(window.Get(), SW_SHOW);
     SetForegroundWindow(window.Get());
     return window.Get();

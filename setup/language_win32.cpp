@@ -19,23 +19,17 @@ struct LanguageChoice {
 
 LRESULT CALLBACK LanguageWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* choice = reinterpret_cast<LanguageChoice*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* choice = WindowCreationData<LanguageChoice>(hwnd, msg, lParam);
     switch (msg) {
-        case WM_NCCREATE:
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-            return DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_CLOSE:
-            if (choice) choice->done = true;
-            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the request came as a sent message
+            if (choice) EndModalLoop(hwnd, choice->done);
             return 0;
         case WM_COMMAND:
             if (choice && LOWORD(wParam) == kLanguageOk && HIWORD(wParam) == BN_CLICKED) {
                 LRESULT sel = SendDlgItemMessageA(hwnd, kLanguageList, CB_GETCURSEL, 0, 0);
                 if (sel != CB_ERR) {
                     choice->selected = static_cast<int>(sel);
-                    choice->done = true;
-                    PostMessageA(hwnd, WM_NULL, 0, 0);
+                    EndModalLoop(hwnd, choice->done);
                 }
             }
             return 0;

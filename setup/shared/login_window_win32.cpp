@@ -24,20 +24,15 @@ struct LoginRun {
 
 LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    auto* run = reinterpret_cast<LoginRun*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* run = WindowCreationData<LoginRun>(hwnd, msg, lp);
     switch (msg) {
-        case WM_NCCREATE:
-            SetWindowLongPtrA(hwnd, GWLP_USERDATA,
-                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
-            break;
         case WM_CLOSE:
-            if (run) run->done = true;
-            PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop when the request came as a sent message
+            if (run) EndModalLoop(hwnd, run->done);
             return 0;
         case WM_COMMAND:
             if (run && LOWORD(wp) == run->spec->login && HIWORD(wp) == BN_CLICKED) {
                 run->pressed = true;
-                PostMessageA(hwnd, WM_NULL, 0, 0);
+                WakeModalLoop(hwnd);
             }
             return 0;
         default:

@@ -237,6 +237,14 @@ bool RunModalLoop(const ModalLoop& loop)
     return ended;
 }
 
+void WakeModalLoop(HWND window) { PostMessageA(window, WM_NULL, 0, 0); }
+
+void EndModalLoop(HWND window, bool& done)
+{
+    done = true;
+    WakeModalLoop(window);
+}
+
 bool IsUserInputMessage(UINT msg)
 {
     return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) ||

@@ -38,6 +38,18 @@ struct TopWindowSpec {
 // failure.
 HWND CreateTopWindow(const TopWindowSpec& spec);
 
+// The pointer a window was created with (TopWindowSpec::param): kept in
+// GWLP_USERDATA at WM_NCCREATE. Called first in a window procedure with the
+// message; nullptr before WM_NCCREATE.
+template <class T>
+T* WindowCreationData(HWND window, UINT msg, LPARAM lp)
+{
+    if (msg == WM_NCCREATE)
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
+    return reinterpret_cast<T*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
 // A window destroyed at the end of its scope.
 struct DestroyWindowCloser {
     void operator()(HWND h) const { DestroyWindow(h); }
@@ -156,6 +168,12 @@ struct ModalLoop {
 // sees it. False when WM_QUIT (or a GetMessage failure) ended the loop. The
 // window itself is left to the caller.
 bool RunModalLoop(const ModalLoop& loop);
+
+// From a window procedure: wakes the modal loop (a sent message, such as a
+// click another thread makes with BM_CLICK, does not return GetMessage), and
+// ends it by setting its done flag.
+void WakeModalLoop(HWND window);
+void EndModalLoop(HWND window, bool& done);
 
 // Keyboard and mouse messages, client and non-client: what a window that
 // waits for something else drops.
