@@ -17,9 +17,9 @@ struct LoginRun {
     LoginAction action;
     void* context;
     HWND window = nullptr;
-    bool done = false;      // closed, or logged on
-    bool loggedOn = false;  //
-    bool pressed = false;   // the login button, handled by the loop after the message
+    bool done = false;  // closed, or logged on
+    bool loggedOn = false;
+    bool pressed = false;  // the login button, handled by the loop after the message
 };
 
 LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)

@@ -95,11 +95,11 @@ constexpr int kOwnFont = -1;    // no font is set: the control keeps its own
 
 // One row of a control table.
 struct ControlRow {
-    int id;                           // control number (GWLP_ID); 0 for a control nobody asks for
-    ControlType type;                 //
-    int parent;                       // 0 = the window, else the number of a panel made earlier in the table
-    int x, y, w, h;                   // in the parent's client area
-    std::string text;                 //
+    int id;  // control number (GWLP_ID); 0 for a control nobody asks for
+    ControlType type;
+    int parent;      // 0 = the window, else the number of a panel made earlier in the table
+    int x, y, w, h;  // in the parent's client area
+    std::string text;
     int font = kDialogFont;           // kDialogFont, kOwnFont or a slot of the caller's FontSet
     DWORD style = 0;                  // added to the kind's style
     const char* className = nullptr;  // the class of a panel; for other kinds it replaces the kind's class
