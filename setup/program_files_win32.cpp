@@ -13,7 +13,6 @@
 #include "program_files.h"
 #include "scoped_win32.h"
 #include "setup_io.h"
-#include "text.h"
 #include "texts.h"
 
 namespace {
