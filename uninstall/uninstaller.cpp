@@ -37,10 +37,7 @@ const std::string kTextDefaults[kRecordLanguageKeys] = {
 // The text slot of each [Language] key, in kRecordLanguageTable order.
 const int kTextSlot[kRecordLanguageKeys] = {2, 3, 4, 5, 8, 9, 12, 11, 14, 15, 16, 17, 18, 19, 20, 21, 22};
 
-void Status(const SetupIo& io, const std::string& text)
-{
-    if (io.showStatus) io.showStatus(io.context, "  " + text);
-}
+void Status(const SetupIo& io, const std::string& text) { io.showStatus(io.context, "  " + text); }
 
 // A full path whose components hold no ".." (so the protected-folder test
 // sees the folder it names).
