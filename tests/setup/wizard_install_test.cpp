@@ -78,7 +78,7 @@ InstallSteps RecordingSteps()
         g_calls->push_back("record");
         return 0;
     };
-    s.runSetupScript = [](InstallState&, const std::string& path) {
+    s.runSetupScript = [](const InstallState&, const SetupIo&, const std::string& path) {
         g_calls->push_back("script " + path);
         return 1;
     };
