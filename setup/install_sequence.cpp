@@ -100,7 +100,7 @@ void SetupScriptStep(const InstallRun& run)
 
 // The install steps in their order.
 using InstallStep = void (*)(const InstallRun& run);
-constexpr InstallStep kInstallSteps[] = {
+constexpr InstallStep kInstallStepOrder[] = {
     ProgramFilesStep, UninstallEntryStep, DesktopLinkStep,     StartMenuStep,
     ToolKeyStep,      UserTasksStep,      UninstallRecordStep, SetupScriptStep,
 };
@@ -116,7 +116,7 @@ bool ProgExeIsProgram(const std::string& progExe)
 
 void RunInstallSteps(const InstallRun& run)
 {
-    for (InstallStep step : kInstallSteps) step(run);
+    for (InstallStep step : kInstallStepOrder) step(run);
 }
 
 int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui)

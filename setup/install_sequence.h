@@ -88,11 +88,11 @@ struct InstallRun {
     {
     }
     InstallState& state;
-    const SetupIo& io;
-    const InstallSteps& steps;
+    const SetupIo io;
+    const InstallSteps steps;
     // Where each step is reported in the log and the window kept painted:
     // the wizard's install page; the quiet install's page does nothing.
-    const InstallPageUi& page;
+    const InstallPageUi page;
 
     // The choices: the wizard's from its pages, the quiet install's from the
     // settings. The start-menu flag is state.settings.startMenu in both.

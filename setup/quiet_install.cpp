@@ -48,9 +48,8 @@ int QuietInstall(InstallState& state, const SetupIo& io)
     ReadContact(state);
 
     // The wizard's steps with the choices from the settings, without a
-    // window; the tool key stays as it is.
-    const InstallPageUi noWindow{};
-    InstallRun run(state, io, RealInstallSteps(), noWindow);
+    // window (a page that does nothing); the tool key stays as it is.
+    InstallRun run(state, io, RealInstallSteps(), InstallPageUi());
     run.desktopLink = state.settings.desktop != 0;
     run.startMenuFolder = state.settings.startMenuFolder;
     RunInstallSteps(run);
