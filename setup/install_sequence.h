@@ -63,7 +63,7 @@ struct InstallSteps {
                                const std::string& contact, const std::string& displayIcon,
                                const std::string& uninstallCommand) = DoesNothing();
     // The start-menu folder (relative to the user's Programs menu, ending in
-    // "") and its links; sets state.startMenuDir.
+    // "\") and its links; sets state.startMenuDir.
     int (*createStartMenuEntries)(InstallState& state, const SetupIo& io, const std::string& folder) = DoesNothing();
     int (*runUserTasks)(InstallState& state, const SetupIo& io) = DoesNothing();
     int (*writeUninstallRecord)(InstallState& state, const SetupIo& io) = DoesNothing();
