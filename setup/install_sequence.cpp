@@ -14,6 +14,97 @@ constexpr int kFolderDesktop = 0;  // the shell's code of the user's desktop
 void Append(const InstallPageUi& ui, const std::string& line) { ui.appendLog(ui.context, line); }
 void Drain(const InstallPageUi& ui) { ui.drain(ui.context); }
 
+// ---- The install steps, each reported in the page's log ----
+
+void ProgramFilesStep(const InstallRun& run)
+{
+    const auto& t = run.state.texts.slot;
+    const InstallPageUi& ui = run.page;
+    Append(ui, t[3] + " .....");
+    Drain(ui);
+
+    ui.show(ui.context, kCtlProgress, 1);
+    run.steps.installProgramFiles(run.state, run.io, ui.progress, ui.context);
+    ui.setLogLine(ui.context, 3, t[3] + "   -->   *** " + t[9] + " ***");
+    Append(ui, "");
+    Drain(ui);
+}
+
+void UninstallEntryStep(const InstallRun& run)
+{
+    InstallState& state = run.state;
+    const SetupSettings& s = state.settings;
+    if (s.progLink.empty() || s.noUninstall != 0) return;
+    run.steps.writeUninstallEntry(state, run.io, s.progLink, state.titel + "  " + state.version, state.author, s.web,
+                                  state.email, state.installDir + state.progExe, state.installDir + "uninstall.exe");
+    Append(run.page, state.texts.slot[7]);
+    Drain(run.page);
+}
+
+// Without a desktop folder there is no desktop link: nothing is made in the
+// installer's current folder.
+void DesktopLinkStep(const InstallRun& run)
+{
+    InstallState& state = run.state;
+    const SetupIo& io = run.io;
+    const std::string desktopFolder = run.desktopLink ? io.specialFolder(io.context, kFolderDesktop) : std::string();
+    if (desktopFolder.empty()) return;
+    Append(run.page, state.texts.slot[4]);
+    Drain(run.page);
+    state.desktopLink = AddBackslash(desktopFolder) + state.settings.progLink + ".lnk";
+    io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1, "", 0,
+                      "|", 0);
+}
+
+void StartMenuStep(const InstallRun& run)
+{
+    if (!run.state.settings.startMenu) return;
+    Append(run.page, run.state.texts.slot[5]);
+    Drain(run.page);
+    run.steps.createStartMenuEntries(run.state, run.io, run.startMenuFolder);
+}
+
+void ToolKeyStep(const InstallRun& run)
+{
+    const InstallState& state = run.state;
+    const SetupIo& io = run.io;
+    if (!run.writeToolKey || state.guid.empty()) return;
+    const std::string key = ToolKeyPath(state.guid);
+    io.regWriteString(io.context, kToolKeyRoot, key, "InstallDir", state.installDir);
+    // The chosen start-menu folder, in the form of its proposal, so that the
+    // next install offers it again ("" when none was made).
+    io.regWriteString(io.context, kToolKeyRoot, key, "StartMenu", state.settings.startMenu ? run.startMenuField : "");
+    io.regWriteString(io.context, kToolKeyRoot, key, "DesktopIcon", run.desktopLink ? "1" : "0");
+}
+
+void UserTasksStep(const InstallRun& run)
+{
+    Append(run.page, run.state.texts.slot[8]);
+    run.steps.runUserTasks(run.state, run.io);
+}
+
+void UninstallRecordStep(const InstallRun& run)
+{
+    if (run.state.settings.noUninstall == 0) run.steps.writeUninstallRecord(run.state, run.io);
+}
+
+void SetupScriptStep(const InstallRun& run)
+{
+    const InstallState& state = run.state;
+    const SetupIo& io = run.io;
+    const std::string& file = state.settings.scriptFile;
+    if (file.empty()) return;
+    if (run.scriptNeedsContent && !io.fileExistsNonEmpty(io.context, state.setupFolder + file)) return;
+    run.steps.runSetupScript(state, io, state.setupFolder + file);
+}
+
+// The install steps in their order.
+using InstallStep = void (*)(const InstallRun& run);
+constexpr InstallStep kInstallStepOrder[] = {
+    ProgramFilesStep, UninstallEntryStep, DesktopLinkStep,     StartMenuStep,
+    ToolKeyStep,      UserTasksStep,      UninstallRecordStep, SetupScriptStep,
+};
+
 }  // namespace
 
 bool ProgExeIsProgram(const std::string& progExe)
@@ -23,9 +114,13 @@ bool ProgExeIsProgram(const std::string& progExe)
     return TextEqualNoCase(progExe.substr(dot + 1), "exe");
 }
 
+void RunInstallSteps(const InstallRun& run)
+{
+    for (InstallStep step : kInstallStepOrder) step(run);
+}
+
 int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui)
 {
-    if (!steps.checkInstallFolder) return 1;
     return steps.checkInstallFolder(state, io, AddBackslash(ui.text(ui.context, kCtlInstallFolder)));
 }
 
@@ -47,10 +142,8 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
 
     // The folder in the full form that the install-folder check accepted.
     state.installDir = AddBackslash(ui.text(c, kCtlInstallFolder));
-    if (io.fullPath) {
-        const std::string full = io.fullPath(io.context, state.installDir);
-        if (!full.empty()) state.installDir = AddBackslash(full);
-    }
+    const std::string full = io.fullPath(io.context, state.installDir);
+    if (!full.empty()) state.installDir = AddBackslash(full);
     io.setEnvironment(io.context, "InstallDir", state.installDir);
 
     // setup.ini is read once here: the keys of Info and the link name of
@@ -74,62 +167,16 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     Append(ui, "");
     Drain(ui);
 
-    Append(ui, t[3] + " .....");
-    Drain(ui);
-
-    ui.show(c, kCtlProgress, 1);
-    if (steps.installProgramFiles) steps.installProgramFiles(state, io, ui.progress, c);
-    ui.setLogLine(c, 3, t[3] + "   -->   *** " + t[9] + " ***");
-    Append(ui, "");
-    Drain(ui);
-
-    if (!s.progLink.empty() && s.noUninstall == 0) {
-        if (steps.writeUninstallEntry)
-            steps.writeUninstallEntry(state, io, s.progLink, state.titel + "  " + state.version, state.author, s.web,
-                                      state.email, state.installDir + state.progExe,
-                                      state.installDir + "uninstall.exe");
-        Append(ui, t[7]);
-        Drain(ui);
-    }
-
-    const int desktop = ui.checked(c, kCtlDesktop);
-    // Without a desktop folder there is no desktop link, as in the quiet
-    // install: nothing is made in the installer's current folder.
-    const std::string desktopFolder = desktop ? io.specialFolder(io.context, kFolderDesktop) : std::string();
-    if (!desktopFolder.empty()) {
-        Append(ui, t[4]);
-        Drain(ui);
-        state.desktopLink = AddBackslash(desktopFolder) + s.progLink + ".lnk";
-        // (The link writer comes with the shortcut module; a table without
-        // it makes no link.)
-        if (io.createShortcut)
-            io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1,
-                              "", 0, "|", 0);
-    }
-
+    // The user's choices on the pages; the input is drained while the steps
+    // run, so they stand as they are now.
+    InstallRun run(state, io, steps, ui);
+    run.desktopLink = ui.checked(c, kCtlDesktop) != 0;
     if (ui.checked(c, kCtlNoStartMenu)) s.startMenu = 0;
-    const std::string startMenuField = ui.text(c, kCtlStartMenuFolder);
-    if (s.startMenu) {
-        Append(ui, t[5]);
-        Drain(ui);
-        if (steps.createStartMenuEntries) steps.createStartMenuEntries(state, io, AddBackslash(startMenuField));
-    }
-
-    if (!state.guid.empty()) {
-        const std::string key = ToolKeyPath(state.guid);
-        io.regWriteString(io.context, kToolKeyRoot, key, "InstallDir", state.installDir);
-        // The chosen start-menu folder, in the form of its proposal, so that
-        // the next install offers it again ("" when none was made).
-        io.regWriteString(io.context, kToolKeyRoot, key, "StartMenu", s.startMenu ? startMenuField : "");
-        io.regWriteString(io.context, kToolKeyRoot, key, "DesktopIcon", desktop ? "1" : "0");
-    }
-
-    Append(ui, t[8]);
-    if (steps.runUserTasks) steps.runUserTasks(state, io);
-    if (s.noUninstall == 0 && steps.writeUninstallRecord) steps.writeUninstallRecord(state, io);
-    if (!s.scriptFile.empty() && io.fileExistsNonEmpty(io.context, state.setupFolder + s.scriptFile) &&
-        steps.runSetupScript)
-        steps.runSetupScript(state, state.setupFolder + s.scriptFile);
+    run.startMenuField = ui.text(c, kCtlStartMenuFolder);
+    run.startMenuFolder = AddBackslash(run.startMenuField);
+    run.writeToolKey = true;
+    run.scriptNeedsContent = true;
+    RunInstallSteps(run);
 
     ui.show(c, kCtlProgress, 0);
     ui.setText(c, kCtlStatus, t[35]);

@@ -91,5 +91,10 @@ void DeleteSetupFolder(const InstallState& state, const SetupIo& io);
 // Runs AfterAK.exe when it exists and the mode allows it (not after Cancel).
 void RunAfterAK(const InstallState& state, const SetupIo& io);
 
+// The real table with the installer's own members: its logon state and
+// texts (context = the install state), links, the file-version window, INI
+// entries and the program files. Windows builds only.
+SetupIo InstallerIo(InstallState& state);
+
 // The program's entry: exit code 0 on every path. Windows builds only.
 int InstallerMain();

@@ -74,8 +74,6 @@ void InstallerLogin(void* context)
     RunSetupLogin(state->logon, InstallerLoginTexts(*state));
 }
 
-SetupIo InstallerIo(InstallState& state);
-
 int CreateShortcutIo(void*, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
                      const std::string& arguments, int32_t showState, const std::string& description, int32_t hotkey,
                      const std::string& iconPath, int32_t iconIndex)
@@ -104,9 +102,14 @@ int ExtractProgramFilesIo(void* context, const std::string& target, const std::s
                                progress);
 }
 
-// The real table with the installer's own members: its logon state and
-// texts (context = the install state), links, the file-version window, INI
-// entries and the program files.
+void InstallerEndLogon(InstallState& state)
+{
+    EndLogon(state.logon.token);
+    state.logon.token = nullptr;
+}
+
+}  // namespace
+
 SetupIo InstallerIo(InstallState& state)
 {
     SetupIo io = RealSetupIo();
@@ -118,14 +121,6 @@ SetupIo InstallerIo(InstallState& state)
     io.extractProgramFiles = ExtractProgramFilesIo;
     return io;
 }
-
-void InstallerEndLogon(InstallState& state)
-{
-    EndLogon(state.logon.token);
-    state.logon.token = nullptr;
-}
-
-}  // namespace
 
 int InstallerMain()
 {

@@ -25,10 +25,7 @@ constexpr Placeholder kPlaceholders[] = {
     {"%Fonts%", 20},
 };
 
-std::string FolderOf(const SetupIo& io, int code)
-{
-    return io.specialFolder ? io.specialFolder(io.context, code) : std::string();
-}
+std::string FolderOf(const SetupIo& io, int code) { return io.specialFolder(io.context, code); }
 
 }  // namespace
 

@@ -99,8 +99,7 @@ int InstallProgramFiles(InstallState& state, const SetupIo& io, const ExtractPro
         io.runLogin(io.context);
         io.makePath(io.context, folder);
     }
-    const int extracted =
-        io.extractProgramFiles ? io.extractProgramFiles(io.context, folder, state.settings.noCopyList, progress) : 1;
+    const int extracted = io.extractProgramFiles(io.context, folder, state.settings.noCopyList, progress);
     if (!extracted) io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
     return 0;
 }

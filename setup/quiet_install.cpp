@@ -4,17 +4,13 @@
 #include <vector>
 
 #include "folders.h"
+#include "install_sequence.h"
 #include "installer.h"
 #include "pref.h"
 #include "program_files.h"
 #include "setup_io.h"
-#include "shortcuts.h"
-#include "uninstall_record.h"
-#include "user_tasks.h"
 
 namespace {
-
-constexpr int kFolderDesktop = 0;
 
 void ReadContact(InstallState& state)
 {
@@ -35,7 +31,7 @@ int RunSetupScript(const InstallState& state, const SetupIo& io, const std::stri
         {"akStartMenuDir", state.startMenuDir},
         {"akGUID", state.guid},
     };
-    return io.runScript ? io.runScript(io.context, path, constants) : 0;
+    return io.runScript(io.context, path, constants);
 }
 
 int QuietInstall(InstallState& state, const SetupIo& io)
@@ -49,31 +45,17 @@ int QuietInstall(InstallState& state, const SetupIo& io)
         return 0;
     }
     io.setEnvironment(io.context, "InstallDir", state.installDir);
-
-    InstallProgramFiles(state, io, nullptr);
-
     ReadContact(state);
-    const SetupSettings& s = state.settings;
-    if (!s.progLink.empty() && s.noUninstall == 0)
-        WriteUninstallEntry(state, io, s.progLink, state.titel + "  " + state.version, state.author, s.web, state.email,
-                            state.installDir + state.progExe, state.installDir + "uninstall.exe");
 
-    if (s.desktop != 0) {
-        const std::string desktop = io.specialFolder(io.context, kFolderDesktop);
-        if (!desktop.empty()) {
-            state.desktopLink = AddBackslash(desktop) + s.progLink + ".lnk";
-            io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1,
-                              "", 0, "|", 0);
-        }
-    }
-    if (s.startMenu != 0) CreateStartMenuEntries(state, io, s.startMenuFolder);
-
-    RunUserTasks(state, io);
-    if (s.noUninstall == 0) WriteUninstallRecord(state, io);
-    if (!s.scriptFile.empty()) RunSetupScript(state, io, state.setupFolder + s.scriptFile);
+    // The wizard's steps with the choices from the settings, without a
+    // window (a page that does nothing); the tool key stays as it is.
+    InstallRun run(state, io, RealInstallSteps(), InstallPageUi());
+    run.desktopLink = state.settings.desktop != 0;
+    run.startMenuFolder = state.settings.startMenuFolder;
+    RunInstallSteps(run);
 
     RunAfterAK(state, io);
     DeleteSetupFolder(state, io);
-    if (s.reboot) io.promptReboot(io.context);
+    if (state.settings.reboot) io.promptReboot(io.context);
     return 0;
 }

@@ -22,7 +22,7 @@ namespace {
 
 std::string ReadToolValue(const SetupIo& io, const std::string& keyPath, const char* name)
 {
-    return io.regReadString ? io.regReadString(io.context, kToolKeyRoot, keyPath, name) : std::string();
+    return io.regReadString(io.context, kToolKeyRoot, keyPath, name);
 }
 
 // A flag of group Task: the number kept in 8 bits.

@@ -110,14 +110,15 @@ void ShowStatusIo(void* context, const std::string& text)
 
 // The run waits for a message box or a started program: the status line
 // shows the newest text first.
-int MessageBoxAfterStatus(void* context, const std::string& title, const std::string& text, int kind)
+SetupBoxAnswer MessageBoxAfterStatus(void* context, const std::string& title, const std::string& text,
+                                     SetupBoxKind kind)
 {
     Program().status.Flush();
     return RealSetupIo().messageBox(context, title, text, kind);
 }
 
 int StartProgramAfterStatus(void* context, const std::string& path, const std::string& params,
-                            const std::string& folder, int wait, unsigned long* exitCode)
+                            const std::string& folder, ProgramWait wait, unsigned long* exitCode)
 {
     Program().status.Flush();
     return RealSetupIo().startProgram(context, path, params, folder, wait, exitCode);

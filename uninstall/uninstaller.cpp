@@ -41,10 +41,7 @@ const UninstallText kTextSlot[kRecordLanguageKeys] = {
     kUtLoginErrorText, kUtOk,        kUtCancel,     kUtReady, kUtLogin,
 };
 
-void Status(const SetupIo& io, const std::string& text)
-{
-    if (io.showStatus) io.showStatus(io.context, "  " + text);
-}
+void Status(const SetupIo& io, const std::string& text) { io.showStatus(io.context, "  " + text); }
 
 // A full path whose components hold no ".." (so the protected-folder test
 // sees the folder it names).

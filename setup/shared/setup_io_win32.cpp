@@ -47,10 +47,10 @@ std::string RegReadStringIo(void*, uint32_t root, const std::string& key, const 
 {
     return RegReadString(root, key, name);
 }
-int StartProgramIo(void*, const std::string& path, const std::string& params, const std::string& folder, int wait,
-                   unsigned long* exitCode)
+int StartProgramIo(void*, const std::string& path, const std::string& params, const std::string& folder,
+                   ProgramWait wait, unsigned long* exitCode)
 {
-    return StartProgram(path, params, folder, static_cast<ProgramWait>(wait), exitCode, &IoState().held);
+    return StartProgram(path, params, folder, wait, exitCode, &IoState().held);
 }
 int HeldProgramRunningIo(void*) { return IoState().held.StillRunning() ? 1 : 0; }
 void EndHeldProgramIo(void*) { IoState().held.Terminate(); }
@@ -60,13 +60,13 @@ int ProgramRunningIo(void*, const std::string& mutexName, const std::string& pro
 {
     return CheckProgramRunning(mutexName, progExe);
 }
-int MessageBoxIo(void*, const std::string& title, const std::string& text, int kind)
+SetupBoxAnswer MessageBoxIo(void*, const std::string& title, const std::string& text, SetupBoxKind kind)
 {
     UINT flags = MB_OK | MB_ICONERROR;
     if (kind == kBoxWarningOkCancel) flags = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
     if (kind == kBoxQuestionYesNo) flags = MB_YESNO | MB_ICONQUESTION;
     if (kind == kBoxWarningOk) flags = MB_OK | MB_ICONWARNING;
-    return MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags);
+    return static_cast<SetupBoxAnswer>(MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags));
 }
 int IsAdministratorIo(void*) { return IsAdministrator(); }
 void PromptRebootIo(void*) { SetupPromptReboot(nullptr, nullptr, FALSE); }
@@ -170,17 +170,17 @@ SetupIo MakeRealSetupIo()
     io.programRunning = ProgramRunningIo;
     io.messageBox = MessageBoxIo;
     io.isAdministrator = IsAdministratorIo;
-    // runLogin stays empty here: the login window needs the program's own
-    // logon state and texts, so the installer and the uninstaller copy this
-    // table and fill runLogin (and context) with their own.
-    io.runLogin = nullptr;
+    // runLogin keeps its default here: the login window needs the
+    // installer's own logon state and texts, so the installer copies this
+    // table and fills runLogin (and context) with its own.
     io.promptReboot = PromptRebootIo;
     io.windowsVersionTest = WindowsVersionTestIo;
     io.fullPath = FullPathIo;
     io.isProtectedFolder = IsProtectedFolderIo;
     io.runScript = RunScriptIo;
     // createShortcut, copyOrAskFile, writeIniString and extractProgramFiles
-    // are the installer's own modules: its copy of this table fills them.
+    // are the installer's own modules: its copy of this table fills them;
+    // in the uninstaller they keep their defaults.
     io.deleteFile = DeleteFileIo;
     io.isDirectoryEmpty = IsDirectoryEmptyIo;
     io.regRemoveValue = RegRemoveValueIo;
@@ -189,7 +189,7 @@ SetupIo MakeRealSetupIo()
     io.batchPath = BatchPathIo;
     io.writeBatch = WriteBatchIo;
     io.startBatch = StartBatchIo;
-    // showStatus belongs to the program's window: filled by the program.
+    // showStatus belongs to the uninstaller's window: filled there.
     return io;
 }
 

@@ -22,7 +22,7 @@ struct FakeSetupIo {
     std::set<std::string> folders;                   // folders that exist
     std::map<std::string, unsigned long> exitCodes;  // by program path; default 0
     std::set<std::string> unstartable;               // programs that cannot be started
-    std::deque<int> boxAnswers;                      // next answers; default OK / Yes
+    std::deque<SetupBoxAnswer> boxAnswers;           // next answers; default OK / Yes
     std::map<std::string, std::string> registry;     // "root|key|name" -> text
     std::map<int, std::string> specialFolders;
     int createFolderResults = 1;  // bit n: result of the n-th createFolder
@@ -84,7 +84,7 @@ struct FakeSetupIo {
             return it == Self(c)->registry.end() ? std::string() : it->second;
         };
         io.startProgram = [](void* c, const std::string& p, const std::string& params, const std::string& folder,
-                             int wait, unsigned long* code) {
+                             ProgramWait wait, unsigned long* code) {
             auto* f = Self(c);
             f->calls.push_back("start " + p + (params.empty() ? "" : " " + params) + " in " + folder +
                                (wait == kProgramWait   ? " wait"
@@ -102,11 +102,11 @@ struct FakeSetupIo {
             Self(c)->calls.push_back("running? " + m + "|" + p);
             return Self(c)->running;
         };
-        io.messageBox = [](void* c, const std::string& title, const std::string& text, int kind) {
+        io.messageBox = [](void* c, const std::string& title, const std::string& text, SetupBoxKind kind) {
             auto* f = Self(c);
             f->calls.push_back("box " + std::to_string(kind) + " " + title + ": " + text);
-            if (f->boxAnswers.empty()) return kind == kBoxQuestionYesNo ? int(kAnswerYes) : int(kAnswerOk);
-            int a = f->boxAnswers.front();
+            if (f->boxAnswers.empty()) return kind == kBoxQuestionYesNo ? kAnswerYes : kAnswerOk;
+            const SetupBoxAnswer a = f->boxAnswers.front();
             f->boxAnswers.pop_front();
             return a;
         };

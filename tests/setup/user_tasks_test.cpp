@@ -30,7 +30,7 @@ struct FakeWorld {
     std::set<std::string> existingFolders = {"C:\\Desk\\", "C:\\Startup\\"};
     std::set<std::string> files = {"C:\\Prog\\app.ico", "C:\\Icons\\web.ico"};
     int versionTest = 1;
-    int boxAnswer = kAnswerYes;
+    SetupBoxAnswer boxAnswer = kAnswerYes;
     int copyResult = 1;    // of copyOrAskFile: 0 declined or failed
     bool realIni = false;  // writeIniString goes to WriteIniEntry
     Calls calls;
@@ -81,12 +81,12 @@ SetupIo FakeIo(FakeWorld& world)
         return W(c).realIni ? WriteIniEntry(file, group, key, value) : 1;
     };
     io.startProgram = [](void* c, const std::string& path, const std::string& params, const std::string& folder,
-                         int wait, unsigned long* exitCode) {
+                         ProgramWait wait, unsigned long* exitCode) {
         W(c).calls.push_back("run " + Join({path, params, folder, std::to_string(wait)}));
         if (exitCode) *exitCode = 0;
         return 1;
     };
-    io.messageBox = [](void* c, const std::string& title, const std::string& text, int kind) {
+    io.messageBox = [](void* c, const std::string& title, const std::string& text, SetupBoxKind kind) {
         W(c).calls.push_back("box " + Join({title, text, std::to_string(kind)}));
         return W(c).boxAnswer;
     };
@@ -264,7 +264,7 @@ TEST(UserTasks, MissingFoldersSkipTheirTasks)
 TEST(UserTasks, AssociationQuestion)
 {
     struct Case {
-        int answer;
+        SetupBoxAnswer answer;
         Calls done;
     };
     for (const Case& c : {Case{kAnswerNo, {}}, Case{kAnswerYes, {"10|txt|app.exe"}}}) {

@@ -78,7 +78,7 @@ InstallSteps RecordingSteps()
         g_calls->push_back("record");
         return 0;
     };
-    s.runSetupScript = [](InstallState&, const std::string& path) {
+    s.runSetupScript = [](const InstallState&, const SetupIo&, const std::string& path) {
         g_calls->push_back("script " + path);
         return 1;
     };
@@ -237,6 +237,49 @@ TEST(InstallSequence, ScriptRunsOnlyWhenItsFileHasContent)
         std::vector<std::string> want = {"record"};
         if (present) want.push_back("script " + r.state.setupFolder + "setup.vbs");
         EXPECT_EQ(calls, want);
+    }
+}
+
+// The one list of steps, walked as the wizard and as the quiet install walk
+// it: the same steps in the same order; only the wizard writes the tool key
+// and tests the setup script for content, and the run without a window (the
+// page that does nothing) leaves the log alone.
+TEST(InstallSequence, BothRunsWalkTheSameSteps)
+{
+    const struct {
+        bool wizard;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true,
+         {"files C:\\Apps\\Tool\\", "entry Tool|Tool  1.0||||C:\\Apps\\Tool\\Tool.exe|C:\\Apps\\Tool\\uninstall.exe",
+          "startmenu Company\\Tool\\", "regwrite 80000001|SOFTWARE\\Ambrisk\\{G}|InstallDir=C:\\Apps\\Tool\\",
+          "regwrite 80000001|SOFTWARE\\Ambrisk\\{G}|StartMenu=Company\\Tool",
+          "regwrite 80000001|SOFTWARE\\Ambrisk\\{G}|DesktopIcon=0", "tasks", "record"}},
+        {false,
+         {"files C:\\Apps\\Tool\\", "entry Tool|Tool  1.0||||C:\\Apps\\Tool\\Tool.exe|C:\\Apps\\Tool\\uninstall.exe",
+          "startmenu Company\\Tool\\", "tasks", "record", "script S\\setup.vbs"}},
+    };
+    for (const auto& c : cases) {
+        SequenceRun r("[Info]\n");
+        r.state.installDir = "C:\\Apps\\Tool\\";
+        r.state.setupFolder = "S\\";
+        r.state.settings.progLink = "Tool";
+        r.state.settings.web = "";
+        r.state.settings.scriptFile = "setup.vbs";  // no such file
+        r.page.log = {"title", "author", ""};       // as the wizard leaves it before the steps
+        const SetupIo io = r.fake.Io();
+        InstallRun run(r.state, io, r.steps, c.wizard ? r.page.Ui() : InstallPageUi());
+        run.startMenuField = "Company\\Tool";
+        run.startMenuFolder = "Company\\Tool\\";
+        run.writeToolKey = run.scriptNeedsContent = c.wizard;
+        RunInstallSteps(run);
+        EXPECT_EQ(r.fake.Only({"files", "entry", "link", "startmenu", "regwrite", "tasks", "record", "script"}),
+                  c.calls)
+            << c.wizard;
+        const std::vector<std::string> log =
+            c.wizard ? std::vector<std::string>{"title", "author", "", "T3   -->   *** T9 ***", "", "T7", "T5", "T8"}
+                     : std::vector<std::string>{"title", "author", ""};
+        EXPECT_EQ(r.page.log, log) << c.wizard;
     }
 }
 

@@ -1,7 +1,6 @@
-// The install steps of this build for the wizard's install sequence.
+// The install steps of this build: the real modules behind InstallSteps, for
+// the wizard's install sequence and the quiet install.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "install_sequence.h"
 #include "installer.h"
@@ -37,11 +36,6 @@ int CheckInstallFolderStep(InstallState& state, const SetupIo& io, const std::st
     return AcceptInstallFolder(io, state.texts, full);
 }
 
-int RunSetupScriptStep(InstallState& state, const std::string& path)
-{
-    return RunSetupScript(state, RealSetupIo(), path);
-}
-
 }  // namespace
 
 const InstallSteps& RealInstallSteps()
@@ -54,7 +48,7 @@ const InstallSteps& RealInstallSteps()
         s.checkInstallFolder = CheckInstallFolderStep;
         s.runUserTasks = RunUserTasks;
         s.writeUninstallRecord = WriteUninstallRecord;
-        s.runSetupScript = RunSetupScriptStep;
+        s.runSetupScript = RunSetupScript;
         return s;
     }();
     return steps;
