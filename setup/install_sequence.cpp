@@ -42,7 +42,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     ui.show(c, kCtlInstall, 0);
     ui.setChecked(c, kCtlStartProgram, 0);
 
-    ui.setText(c, kCtlStatus, t[33] + " .....");
+    ui.setText(c, kCtlStatus, t[kTextInstallStatus] + " .....");
     Drain(ui);
 
     // The folder in the full form that the install-folder check accepted.
@@ -74,12 +74,12 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     Append(ui, "");
     Drain(ui);
 
-    Append(ui, t[3] + " .....");
+    Append(ui, t[kTextCopyProgramFiles] + " .....");
     Drain(ui);
 
     ui.show(c, kCtlProgress, 1);
     if (steps.installProgramFiles) steps.installProgramFiles(state, io, ui.progress, c);
-    ui.setLogLine(c, 3, t[3] + "   -->   *** " + t[9] + " ***");
+    ui.setLogLine(c, 3, t[kTextCopyProgramFiles] + "   -->   *** " + t[kTextCompleted] + " ***");
     Append(ui, "");
     Drain(ui);
 
@@ -88,7 +88,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
             steps.writeUninstallEntry(state, io, s.progLink, state.titel + "  " + state.version, state.author, s.web,
                                       state.email, state.installDir + state.progExe,
                                       state.installDir + "uninstall.exe");
-        Append(ui, t[7]);
+        Append(ui, t[kTextCreateUninstallEntry]);
         Drain(ui);
     }
 
@@ -97,7 +97,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     // install: nothing is made in the installer's current folder.
     const std::string desktopFolder = desktop ? io.specialFolder(io.context, kFolderDesktop) : std::string();
     if (!desktopFolder.empty()) {
-        Append(ui, t[4]);
+        Append(ui, t[kTextCreateDesktopIcon]);
         Drain(ui);
         state.desktopLink = AddBackslash(desktopFolder) + s.progLink + ".lnk";
         // (The link writer comes with the shortcut module; a table without
@@ -110,7 +110,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     if (ui.checked(c, kCtlNoStartMenu)) s.startMenu = 0;
     const std::string startMenuField = ui.text(c, kCtlStartMenuFolder);
     if (s.startMenu) {
-        Append(ui, t[5]);
+        Append(ui, t[kTextCreateStartMenuLinks]);
         Drain(ui);
         if (steps.createStartMenuEntries) steps.createStartMenuEntries(state, io, AddBackslash(startMenuField));
     }
@@ -124,7 +124,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
         io.regWriteString(io.context, kToolKeyRoot, key, "DesktopIcon", desktop ? "1" : "0");
     }
 
-    Append(ui, t[8]);
+    Append(ui, t[kTextCreateMoreLinks]);
     if (steps.runUserTasks) steps.runUserTasks(state, io);
     if (s.noUninstall == 0 && steps.writeUninstallRecord) steps.writeUninstallRecord(state, io);
     if (!s.scriptFile.empty() && io.fileExistsNonEmpty(io.context, state.setupFolder + s.scriptFile) &&
@@ -132,7 +132,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
         steps.runSetupScript(state, state.setupFolder + s.scriptFile);
 
     ui.show(c, kCtlProgress, 0);
-    ui.setText(c, kCtlStatus, t[35]);
+    ui.setText(c, kCtlStatus, t[kTextInstallDone]);
     if (ProgExeIsProgram(state.progExe)) {
         ui.setChecked(c, kCtlStartProgram, s.startProg ? 1 : 0);
         ui.show(c, kCtlStartProgram, 1);

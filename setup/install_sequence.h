@@ -5,26 +5,10 @@
 #pragma once
 #include <string>
 
+#include "wizard_controls.h"
+
 struct InstallState;
 struct SetupIo;
-
-// Control numbers of the install page and the settings page that the
-// sequence reads or changes.
-enum InstallPageControl {
-    kCtlBack = 5,
-    kCtlInstall = 8,
-    kCtlCancel = 7,
-    kCtlFinish = 9,
-    kCtlInstallFolder = 19,
-    kCtlStartMenuFolder = 22,
-    kCtlNoStartMenu = 24,
-    kCtlDesktop = 25,
-    kCtlPrompt = 33,
-    kCtlStatus = 34,
-    kCtlLog = 35,
-    kCtlStartProgram = 36,
-    kCtlProgress = 37,
-};
 
 // The wizard window as the sequence sees it.
 struct InstallPageUi {

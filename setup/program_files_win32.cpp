@@ -149,7 +149,7 @@ HWND OpenVersionWindow(VersionWindow& window, VersionAnswer& answer, const Setup
         y = ar.top + (ar.bottom - ar.top - height) / 2;
     }
     const auto& t = texts.slot;
-    const std::string title = " " + t[49] + "  '" + fileName + "'";
+    const std::string title = " " + t[kTextVersionWindow] + "  '" + fileName + "'";
     window.hwnd = CreateWindowExA(0, kVersionClass, title.c_str(), style, x, y, width, height, active, nullptr,
                                   instance, nullptr);
     if (!window.hwnd) return nullptr;
@@ -168,23 +168,23 @@ HWND OpenVersionWindow(VersionWindow& window, VersionAnswer& answer, const Setup
     };
     const std::string empty;
     const Row rows[] = {
-        {"BUTTON", &t[50], BS_GROUPBOX, kVersionFrameOld, 10, 5, 320, 85},
-        {"STATIC", &t[53], SS_RIGHT, kVersionLabelVersionOld, 20, 25, 80, 15},
-        {"STATIC", &t[54], SS_RIGHT, kVersionLabelLangOld, 20, 45, 80, 15},
-        {"STATIC", &t[55], SS_RIGHT, kVersionLabelDescOld, 20, 65, 80, 15},
+        {"BUTTON", &t[kTextVersionFrameOld], BS_GROUPBOX, kVersionFrameOld, 10, 5, 320, 85},
+        {"STATIC", &t[kTextVersionLabel], SS_RIGHT, kVersionLabelVersionOld, 20, 25, 80, 15},
+        {"STATIC", &t[kTextLanguageLabel], SS_RIGHT, kVersionLabelLangOld, 20, 45, 80, 15},
+        {"STATIC", &t[kTextDescriptionLabel], SS_RIGHT, kVersionLabelDescOld, 20, 65, 80, 15},
         {"STATIC", &empty, SS_LEFT, kVersionTextOld, 105, 25, 215, 15},
         {"STATIC", &empty, SS_LEFT, kVersionLangOld, 105, 45, 215, 15},
         {"STATIC", &empty, SS_LEFT, kVersionDescOld, 105, 65, 215, 15},
-        {"STATIC", &t[52], SS_LEFT, kVersionQuestion, 10, 100, 320, 15},
-        {"BUTTON", &t[51], BS_GROUPBOX, kVersionFrameNew, 10, 120, 320, 85},
-        {"STATIC", &t[53], SS_RIGHT, kVersionLabelVersionNew, 20, 140, 80, 15},
-        {"STATIC", &t[54], SS_RIGHT, kVersionLabelLangNew, 20, 160, 80, 15},
-        {"STATIC", &t[55], SS_RIGHT, kVersionLabelDescNew, 20, 180, 80, 15},
+        {"STATIC", &t[kTextVersionQuestion], SS_LEFT, kVersionQuestion, 10, 100, 320, 15},
+        {"BUTTON", &t[kTextVersionFrameNew], BS_GROUPBOX, kVersionFrameNew, 10, 120, 320, 85},
+        {"STATIC", &t[kTextVersionLabel], SS_RIGHT, kVersionLabelVersionNew, 20, 140, 80, 15},
+        {"STATIC", &t[kTextLanguageLabel], SS_RIGHT, kVersionLabelLangNew, 20, 160, 80, 15},
+        {"STATIC", &t[kTextDescriptionLabel], SS_RIGHT, kVersionLabelDescNew, 20, 180, 80, 15},
         {"STATIC", &empty, SS_LEFT, kVersionTextNew, 105, 140, 215, 15},
         {"STATIC", &empty, SS_LEFT, kVersionLangNew, 105, 160, 215, 15},
         {"STATIC", &empty, SS_LEFT, kVersionDescNew, 105, 180, 215, 15},
-        {"BUTTON", &t[68], BS_PUSHBUTTON | WS_TABSTOP, kVersionYes, 100, 210, 60, 20},
-        {"BUTTON", &t[69], BS_PUSHBUTTON | WS_TABSTOP, kVersionNo, 180, 210, 60, 20},
+        {"BUTTON", &t[kTextYesButton], BS_PUSHBUTTON | WS_TABSTOP, kVersionYes, 100, 210, 60, 20},
+        {"BUTTON", &t[kTextNoButton], BS_PUSHBUTTON | WS_TABSTOP, kVersionNo, 180, 210, 60, 20},
     };
     for (const Row& row : rows) {
         HFONT font = row.id == kVersionQuestion ? window.bold.Get() : nullptr;
@@ -206,7 +206,7 @@ void FillFrame(HWND window, int firstControl, const std::string& version, const 
                const SetupTexts& texts)
 {
     const std::string fields[3] = {TextField(version, 1, '|'), TextField(version, 2, '|'), TextField(version, 3, '|')};
-    const std::string& na = texts.slot[56];
+    const std::string& na = texts.slot[kTextNotAvailable];
     SetDlgItemTextA(window, firstControl, (fields[0].empty() ? CreationText(path) : fields[0]).c_str());
     SetDlgItemTextA(window, firstControl + 1, (fields[2].empty() ? na : fields[2]).c_str());
     SetDlgItemTextA(window, firstControl + 2, (fields[1].empty() ? na : fields[1]).c_str());
@@ -232,7 +232,7 @@ int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::str
     if (io.isAdministrator(io.context)) return 0;
     io.runLogin(io.context);
     if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return 1;
-    io.messageBox(io.context, texts.slot[45], texts.slot[46], kBoxErrorOk);
+    io.messageBox(io.context, texts.slot[kTextCopyErrorTitle], texts.slot[kTextCopyError], kBoxErrorOk);
     return 0;
 }
 

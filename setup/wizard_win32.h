@@ -5,9 +5,8 @@
 #include <richedit.h>
 
 #include <string>
-#include <vector>
 
-// Creates fonts, the wizard window (number 1) and its controls, hides the
+// Creates fonts, the wizard window (window 1) and its controls, hides the
 // controls of the later pages and shows the window; nullptr when the window or
 // a control cannot be made (then no window exists).
 HWND OpenWizardWindow(const std::string& title);
@@ -22,11 +21,3 @@ DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LO
 // Paints what waits to be painted; drops keys, mouse input, button commands
 // and close requests that came meanwhile.
 void DrainUserInput();
-
-// The start-menu folder chooser (window 2, tree 38, button 39).
-std::string ChooseStartMenuFolder();
-HWND OpenFolderWindow();
-void CollectStartMenuFolders(std::vector<std::string>& list);
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base);
-int FindTreeItemByPath(int control, const std::string& path);
-std::string SelectedTreePath(int control);

@@ -261,7 +261,7 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     // No licence: straight to the settings; white header with the package's icon.
     ASSERT_TRUE(r.ClickAndSee(6, 16));
     EXPECT_FALSE(r.Visible(12));
-    EXPECT_EQ(r.Text(17), t.slot[22]);
+    EXPECT_EQ(r.Text(17), t.slot[kTextSettingsTitle]);
     px = Shot(r.window, "wizard-3-settings");
     EXPECT_EQ(px.At(300, 5), kWhite);
     EXPECT_EQ(px.At(456, 25), kHeaderIcon);
@@ -275,7 +275,8 @@ TEST(WizardWindow, PlainInstallThroughThePages)
         PostMessageA(r.Ctl(20), BM_CLICK, 0, 0);
         HWND browser = DrvFindWindowOfClass("#32770", "Browse for Folder", kWait);
         ASSERT_NE(browser, nullptr);
-        EXPECT_TRUE(WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[38]; }, 5000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[kTextBrowseTitle]; }, 5000));
         Sleep(300);
         DrvPressButton(browser, button);
         EXPECT_TRUE(DrvWaitGone(browser, kWait));
@@ -324,11 +325,12 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     EXPECT_FALSE(r.Visible(7));
     EXPECT_FALSE(r.Visible(5));
     EXPECT_FALSE(r.Visible(33));
-    EXPECT_EQ(r.Text(34), t.slot[35]);
-    EXPECT_EQ(r.Log(),
-              (std::vector<std::string>{
-                  "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
-                  t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[4], t.slot[5], t.slot[8]}));
+    EXPECT_EQ(r.Text(34), t.slot[kTextInstallDone]);
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{
+                           "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
+                           t.slot[kTextCopyProgramFiles] + "   -->   *** " + t.slot[kTextCompleted] + " ***", "",
+                           t.slot[kTextCreateUninstallEntry], t.slot[kTextCreateDesktopIcon],
+                           t.slot[kTextCreateStartMenuLinks], t.slot[kTextCreateMoreLinks]}));
     EXPECT_TRUE(r.Visible(36));
     EXPECT_TRUE(r.Checked(36));
     px = Shot(r.window, "wizard-5-install-after");
@@ -360,7 +362,7 @@ TEST(WizardWindow, LicenceAndReadmePages)
     const SetupTexts t = Texts("Wiz Licence");
 
     ASSERT_TRUE(r.ClickAndSee(6, 12));
-    EXPECT_EQ(r.Text(17), t.slot[18]);
+    EXPECT_EQ(r.Text(17), t.slot[kTextLicenceTitle]);
     EXPECT_FALSE(r.Enabled(6));
     EXPECT_TRUE(r.Checked(15));
     // The whole licence text, past the editor's usual 32,767 characters
@@ -383,7 +385,7 @@ TEST(WizardWindow, LicenceAndReadmePages)
     ASSERT_TRUE(r.ClickAndSee(6, 16));
     EXPECT_FALSE(r.Checked(25));
     ASSERT_TRUE(r.ClickAndSee(6, 10));
-    EXPECT_EQ(r.Text(17), t.slot[28]);
+    EXPECT_EQ(r.Text(17), t.slot[kTextInformationTitle]);
     EXPECT_NE(r.Text(11).find("README FROM RTF"), std::string::npos);
     Shot(r.window, "wizard-4-information");
     ASSERT_TRUE(r.ClickAndSee(6, 31));
@@ -405,7 +407,7 @@ std::string Choose(SetupRun& r, const std::string& field, bool close, bool expec
     DrvSetText(r.Ctl(22), field.c_str());
     PostMessageA(r.Ctl(23), BM_CLICK, 0, 0);
     const SetupTexts t = Texts("Wiz Plain");
-    HWND chooser = DrvFindWindow((" " + t.slot[39]).c_str(), kWait);
+    HWND chooser = DrvFindWindow((" " + t.slot[kTextChooserTitle]).c_str(), kWait);
     EXPECT_NE(chooser, nullptr);
     if (!chooser) return "<no chooser>";
     EXPECT_FALSE(IsWindowEnabled(r.window));
@@ -420,9 +422,9 @@ std::string Choose(SetupRun& r, const std::string& field, bool close, bool expec
                      reinterpret_cast<LPARAM>(GetDlgItem(chooser, 39)));
         if (expectBox) {
             std::string text;
-            HWND box = DrvWaitMessageBox((" " + t.slot[36]).c_str(), kWait, &text);
+            HWND box = DrvWaitMessageBox((" " + t.slot[kTextStartMenuErrorTitle]).c_str(), kWait, &text);
             EXPECT_NE(box, nullptr);
-            EXPECT_EQ(text, t.slot[37]);
+            EXPECT_EQ(text, t.slot[kTextStartMenuError]);
             if (box) DrvPressButton(box, IDOK);
         }
     }
@@ -469,9 +471,10 @@ TEST(WizardWindow, RestartWantedNothingStartedAndShortLog)
     ASSERT_TRUE(r.ClickAndSee(6, 31));
     r.Click(8);
     ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
-    EXPECT_EQ(r.Log(),
-              (std::vector<std::string>{"Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
-                                        t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[8]}));
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{
+                           "Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
+                           t.slot[kTextCopyProgramFiles] + "   -->   *** " + t.slot[kTextCompleted] + " ***", "",
+                           t.slot[kTextCreateUninstallEntry], t.slot[kTextCreateMoreLinks]}));
     EXPECT_FALSE(r.Checked(36));  // a restart clears StartProg
     EXPECT_EQ(ToolValue(r.guid_, "StartMenu"), "");
     EXPECT_EQ(ToolValue(r.guid_, "DesktopIcon"), "0");
