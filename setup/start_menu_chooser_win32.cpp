@@ -11,6 +11,7 @@
 #include "scoped_win32.h"
 #include "setup_io.h"
 #include "texts.h"
+#include "window_win32.h"
 #include "wizard_controls.h"
 #include "wizard_rules.h"
 
@@ -18,10 +19,19 @@ namespace {
 
 constexpr char kChooserClass[] = "ParlinSetupChooser";
 
+// The chooser's inner size.
+constexpr int kChooserWidth = 220, kChooserHeight = 300;
+
 // The chooser while it is open.
 struct ChooserState {
     HWND window = nullptr;
     bool closed = false, applied = false;
+    bool done = false;
+    // What Apply needs, and the answer.
+    const std::string* current = nullptr;
+    const SetupTexts* texts = nullptr;
+    const SetupIo* io = nullptr;
+    std::string result;
 };
 
 ChooserState& Chooser()
@@ -44,19 +54,6 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
-bool RegisterChooserClass()
-{
-    HINSTANCE inst = GetModuleHandleA(nullptr);
-    WNDCLASSA wc = {};
-    if (GetClassInfoA(inst, kChooserClass, &wc)) return true;
-    wc.lpfnWndProc = ChooserProc;
-    wc.hInstance = inst;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kChooserClass;
-    return RegisterClassA(&wc) != 0;
 }
 
 HWND Tree() { return Chooser().window ? GetDlgItem(Chooser().window, kCtlChooserTree) : nullptr; }
@@ -126,42 +123,68 @@ std::vector<HTREEITEM> FillTree(HWND tree, const std::vector<std::string>& list)
     return handles;
 }
 
+// The modal loop's start: shows the chooser and fills its tree, with the
+// folder of the field selected.
+void ShowChooser(void*)
+{
+    ChooserState& c = Chooser();
+    ShowWindow(c.window, SW_SHOW);
+    UpdateWindow(c.window);
+    std::vector<std::string> list;
+    CollectStartMenuFolders(list);
+    HWND tree = Tree();
+    const std::vector<HTREEITEM> handles = FillTree(tree, list);
+    SetFocus(tree);
+    // (A tree selects its first item when it gets the focus; nothing stays
+    // selected when the field names no existing folder.)
+    const int found = FindTreeItemByPath(*c.current);
+    TreeView_SelectItem(tree, found >= 0 && static_cast<std::size_t>(found) < handles.size()
+                                  ? handles[static_cast<std::size_t>(found)]
+                                  : nullptr);
+}
+
+// After each message of the modal loop: a close ends the chooser with "",
+// Apply with the selected folder (or, with none, the field's text after a
+// box that says so).
+void AfterChooserMessage(void*)
+{
+    ChooserState& c = Chooser();
+    if (c.closed) {
+        c.done = true;
+    } else if (c.applied) {
+        c.result = SelectedTreePath();
+        if (c.result.empty()) {
+            const SetupIo& io = *c.io;
+            io.messageBox(io.context, " " + c.texts->slot[kTextStartMenuErrorTitle], c.texts->slot[kTextStartMenuError],
+                          kBoxErrorOk);
+            c.result = *c.current;
+        }
+        c.done = true;
+    }
+}
+
 }  // namespace
 
 HWND OpenFolderWindow(HWND owner, const SetupTexts& texts)
 {
-    if (!RegisterChooserClass()) return nullptr;
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    RECT r = {0, 0, 220, 300};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    RECT parent = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (owner) GetWindowRect(owner, &parent);
-    const int x = parent.left + (parent.right - parent.left - width) / 2;
-    const int y = parent.top + (parent.bottom - parent.top - height) / 2;
-    const std::string caption = " " + texts.slot[kTextChooserTitle];
-    HWND chooser = CreateWindowExA(0, kChooserClass, caption.c_str(), style, x, y, width, height, owner, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
+    if (!RegisterWindowClass(kChooserClass, ChooserProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return nullptr;
+    TopWindowSpec spec;
+    spec.className = kChooserClass;
+    spec.title = " " + texts.slot[kTextChooserTitle];
+    spec.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    spec.innerWidth = kChooserWidth;
+    spec.innerHeight = kChooserHeight;
+    spec.owner = owner;
+    HWND chooser = CreateTopWindow(spec);
     if (!chooser) return nullptr;
-    HWND tree =
-        CreateWindowExA(WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
-                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT |
-                            TVS_SHOWSELALWAYS,
-                        10, 10, 200, 260, chooser, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCtlChooserTree)),
-                        GetModuleHandleA(nullptr), nullptr);
-    HWND button = CreateWindowExA(0, "Button", texts.slot[kTextApplyButton].c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 75, 276, 70, 20, chooser,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCtlChooserApply)),
-                                  GetModuleHandleA(nullptr), nullptr);
-    if (!tree || !button) {
+    const ControlRow rows[] = {
+        {kCtlChooserTree, ControlType::kTree, 0, 10, 10, 200, 260, ""},
+        {kCtlChooserApply, ControlType::kButton, 0, 75, 276, 70, 20, texts.slot[kTextApplyButton]},
+    };
+    if (!CreateControls(chooser, rows, nullptr)) {
         DestroyWindow(chooser);
         return nullptr;
     }
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    ShowWindow(chooser, SW_SHOW);
-    UpdateWindow(chooser);
     return chooser;
 }
 
@@ -200,54 +223,24 @@ std::string SelectedTreePath()
 std::string ChooseStartMenuFolder(HWND owner, const std::string& current, const SetupTexts& texts, const SetupIo& io)
 {
     ChooserState& c = Chooser();
-    // The owner is disabled before the chooser shows, as for any modal
-    // window: no click on it slips in meanwhile.
-    if (owner) EnableWindow(owner, FALSE);
     c.window = OpenFolderWindow(owner, texts);
-    if (!c.window) {
-        if (owner) EnableWindow(owner, TRUE);
-        return "";
-    }
-    c.closed = c.applied = false;
+    if (!c.window) return "";
+    c.closed = c.applied = c.done = false;
+    c.current = &current;
+    c.texts = &texts;
+    c.io = &io;
+    c.result.clear();
 
-    std::vector<std::string> list;
-    CollectStartMenuFolders(list);
-    HWND tree = Tree();
-    const std::vector<HTREEITEM> handles = FillTree(tree, list);
-    SetFocus(tree);
-    // (A tree selects its first item when it gets the focus; nothing stays
-    // selected when the field names no existing folder.)
-    const int found = FindTreeItemByPath(current);
-    TreeView_SelectItem(tree, found >= 0 && static_cast<std::size_t>(found) < handles.size()
-                                  ? handles[static_cast<std::size_t>(found)]
-                                  : nullptr);
-
-    std::string result;
-    MSG msg;
-    for (;;) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!IsDialogMessageA(c.window, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (c.closed) break;
-        if (c.applied) {
-            result = SelectedTreePath();
-            if (result.empty()) {
-                io.messageBox(io.context, " " + texts.slot[kTextStartMenuErrorTitle], texts.slot[kTextStartMenuError],
-                              kBoxErrorOk);
-                result = current;
-            }
-            break;
-        }
-    }
-    if (owner) EnableWindow(owner, TRUE);
+    // The owner is disabled before the chooser shows (the loop's start): no
+    // click on it slips in meanwhile.
+    ModalLoop loop;
+    loop.window = c.window;
+    loop.owner = owner;
+    loop.done = &c.done;
+    loop.start = ShowChooser;
+    loop.afterMessage = AfterChooserMessage;
+    RunModalLoop(loop);
     DestroyWindow(c.window);
     c.window = nullptr;
-    if (owner) SetForegroundWindow(owner);
-    return result;
+    return c.result;
 }

@@ -16,8 +16,8 @@ struct SetupTexts;
 // when Apply found nothing selected (after a box that says so).
 std::string ChooseStartMenuFolder(HWND owner, const std::string& current, const SetupTexts& texts, const SetupIo& io);
 
-// The chooser's window with an empty tree, centred over owner (the screen
-// when there is none); nullptr when it cannot be made.
+// The chooser's window with an empty tree, hidden, centred over owner (the
+// screen when there is none); nullptr when it cannot be made.
 HWND OpenFolderWindow(HWND owner, const SetupTexts& texts);
 // Both Programs menus' sub-folders, sorted (see CollectStartMenuFoldersFrom).
 void CollectStartMenuFolders(std::vector<std::string>& list);

@@ -5,28 +5,24 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <richedit.h>
 #include <shlobj.h>
 
-#include <algorithm>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "display_throttle.h"
-#include "filecheck.h"
 #include "folders.h"
 #include "install_sequence.h"
-#include "package_images_win32.h"
 #include "installer.h"
+#include "package_images_win32.h"
 #include "scoped_win32.h"
 #include "setup_io.h"
 #include "skin_win32.h"
+#include "start_menu_chooser_win32.h"
+#include "window_win32.h"
 #include "wizard.h"
 #include "wizard_rules.h"
-#include "window_win32.h"
-#include "start_menu_chooser_win32.h"
 #include "wizard_win32.h"
 
 namespace {
@@ -34,16 +30,16 @@ namespace {
 constexpr char kWizardClass[] = "ParlinSetupWizard";
 constexpr char kWhitePanelClass[] = "ParlinSetupWhitePanel";
 constexpr char kPagePanelClass[] = "ParlinSetupPagePanel";
-// The control table's fonts.
+// The control table's fonts: their slots in the window's FontSet, made in
+// this order.
 enum WizardFont {
-    kFontDialog,  // the system's dialog font
+    kFontDialog = kDialogFont,
     kFontArial8,
     kFontArial8Bold,
     kFontArial9,
     kFontArial9Bold,
     kFontArial12Bold,
     kFontSansSerif8Bold,
-    kFontCount
 };
 // The window that is no control: the parent of the top-level rows, and the
 // number that its close request comes with.
@@ -52,6 +48,8 @@ constexpr int kWizardWindow = 1;
 // The program's own icon in its resources (the header's icon without a
 // header.ico).
 constexpr int kProgramIconResource = 1;
+// The window's inner size.
+constexpr int kWizardWidth = 480, kWizardHeight = 335;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLinkHover = RGB(0, 64, 128);
 
@@ -65,12 +63,10 @@ struct WizardEvent {
 struct WizardWindowState {
     HWND window = nullptr;
     HWND controls[kWizardControlCount] = {};
-    ScopedFont fonts[kFontCount];
+    FontSet fonts;
     ScopedBitmap splash;     // image 2
     HICON header = nullptr;  // image 1
     HBRUSH white = nullptr;
-    HMODULE richEdit = nullptr;
-    const char* richEditClass = "RichEdit20A";
     std::deque<WizardEvent> events;
     WizardPages pages;
     bool linkHover = false;
@@ -87,16 +83,6 @@ WizardWindowState& Wizard()
 const std::string& T(SetupText slot) { return Wizard().state->texts.slot[slot]; }
 
 HWND Control(int id) { return id > 0 && id < kWizardControlCount ? Wizard().controls[id] : nullptr; }
-
-std::string WindowText(HWND h)
-{
-    if (!h) return "";
-    int n = GetWindowTextLengthA(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    n = GetWindowTextA(h, &s[0], n + 1);
-    s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return s;
-}
 
 void SetText(int id, const std::string& text) { SetWindowTextA(Control(id), text.c_str()); }
 void ShowControl(int id, bool visible) { ShowWindow(Control(id), visible ? SW_SHOW : SW_HIDE); }
@@ -173,242 +159,78 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 bool RegisterClasses()
 {
     WizardWindowState& w = Wizard();
-    HINSTANCE inst = GetModuleHandleA(nullptr);
     if (!w.white) w.white = CreateSolidBrush(kWhite);
-    struct {
-        const char* name;
-        WNDPROC proc;
-        HBRUSH brush;
-    } classes[] = {
-        {kWizardClass, WizardProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-        {kWhitePanelClass, PanelProc, w.white},
-        {kPagePanelClass, PanelProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-    };
-    for (const auto& c : classes) {
-        WNDCLASSA wc = {};
-        if (GetClassInfoA(inst, c.name, &wc)) continue;
-        wc.lpfnWndProc = c.proc;
-        wc.hInstance = inst;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = c.brush;
-        wc.lpszClassName = c.name;
-        if (!RegisterClassA(&wc)) return false;
-    }
-    return true;
+    const HBRUSH face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    return RegisterWindowClass(kWizardClass, WizardProc, face) &&
+           RegisterWindowClass(kWhitePanelClass, PanelProc, w.white) &&
+           RegisterWindowClass(kPagePanelClass, PanelProc, face);
 }
 
 // ---- The control table ----------------------------------------------------------
 
-enum ControlKind {
-    kPanelWhite,
-    kPanelPage,
-    kText,
-    kTextCentred,
-    kImage,
-    kIcon,
-    kRich,
-    kRadioFirst,
-    kRadio,
-    kField,
-    kButton,
-    kCheck,
-    kList,
-    kProgress,
-    kLink
-};
+// The wizard's controls in the order they are made (the Tab order; each
+// panel before what it holds), with their texts from the text table.
+std::vector<ControlRow> WizardRows()
+{
+    using CT = ControlType;
+    const std::string none;
+    const char* white = kWhitePanelClass;
+    const char* page = kPagePanelClass;
+    const std::string welcome =
+        T(kTextWelcomeMessage) + "\n\n" + T(kTextWelcomeNext) + "\n\n" + T(kTextWelcomeCloseOthers);
+    return {
+        {kCtlWelcomePage, CT::kControlPanel, kOnWindow, 130, 0, 350, 300, none, kFontDialog, 0, white},
+        {kCtlWelcomeTitle, CT::kTextCentred, kCtlWelcomePage, 10, 10, 330, 60, T(kTextWelcomeTitle), kFontArial12Bold},
+        {kCtlWelcomeText, CT::kText, kCtlWelcomePage, 10, 80, 330, 120, welcome, kFontArial9},
+        {kCtlWelcomeNote, CT::kText, kCtlWelcomePage, 10, 245, 330, 45, T(kTextWelcomeNote), kFontArial9},
+        {kCtlSplash, CT::kBitmap, kOnWindow, 0, 0, 130, 300, none, kFontDialog, SS_CENTERIMAGE},
+        {kCtlHeader, CT::kControlPanel, kOnWindow, 0, 0, 480, 48, none, kFontDialog, 0, white},
+        {kCtlHeaderTitle, CT::kText, kCtlHeader, 10, 10, 415, 15, T(kTextLicenceTitle), kFontArial8Bold},
+        {kCtlHeaderSubtitle, CT::kText, kCtlHeader, 20, 25, 405, 15, T(kTextLicenceMessage), kFontArial8},
+        {kCtlHeaderIcon, CT::kIcon, kCtlHeader, 440, 9, 32, 32, none, kFontDialog, SS_CENTERIMAGE},
+        {kCtlLicencePage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlLicenceText, CT::kRichText, kCtlLicencePage, 10, 10, 455, 190, none},
+        {kCtlAccept, CT::kRadioFirst, kCtlLicencePage, 10, 208, 455, 15, T(kTextAccept), kFontArial9},
+        {kCtlDecline, CT::kRadio, kCtlLicencePage, 10, 227, 455, 15, T(kTextDecline), kFontArial9},
+        {kCtlSettingsPage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlInstallFolderLabel, CT::kText, kCtlSettingsPage, 10, 30, 375, 15, T(kTextInstallFolderLabel),
+         kFontArial9Bold},
+        {kCtlInstallFolder, CT::kField, kCtlSettingsPage, 10, 55, 300, 20, none},
+        {kCtlChangeInstallFolder, CT::kButton, kCtlSettingsPage, 315, 55, 65, 20, T(kTextChangeButton)},
+        {kCtlStartMenuLabel, CT::kText, kCtlSettingsPage, 10, 115, 375, 15, T(kTextStartMenuLabel), kFontArial9Bold},
+        {kCtlStartMenuFolder, CT::kField, kCtlSettingsPage, 10, 140, 175, 20, none},
+        {kCtlChangeStartMenu, CT::kButton, kCtlSettingsPage, 190, 140, 65, 20, T(kTextChangeButton)},
+        {kCtlNoStartMenu, CT::kCheck, kCtlSettingsPage, 10, 165, 370, 15, T(kTextNoStartMenu), kFontArial8},
+        {kCtlDesktop, CT::kCheck, kCtlSettingsPage, 10, 225, 370, 15, T(kTextDesktopIcon), kFontArial9},
+        {kCtlInformationPage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlInformationText, CT::kRichText, kCtlInformationPage, 10, 10, 455, 225, none},
+        {kCtlInstallPage, CT::kControlPanel, kOnWindow, 130, 0, 350, 300, none, kFontDialog, 0, white},
+        {kCtlInstallTitle, CT::kTextCentred, kCtlInstallPage, 10, 15, 330, 50, T(kTextInstallTitle), kFontArial12Bold},
+        {kCtlPrompt, CT::kTextCentred, kCtlInstallPage, 10, 260, 330, 40, T(kTextInstallPrompt), kFontArial9},
+        {kCtlStatus, CT::kText, kCtlInstallPage, 10, 75, 330, 15, T(kTextInstallStatus), kFontArial9Bold},
+        {kCtlStartProgram, CT::kCheck, kCtlInstallPage, 10, 245, 330, 15, T(kTextStartProgram), kFontArial9},
+        {kCtlLog, CT::kList, kCtlInstallPage, 10, 100, 330, 130, none, kFontDialog, LBS_NOSEL},
+        {kCtlProgress, CT::kProgress, kCtlInstallPage, 10, 245, 330, 20, none},
+        {kCtlWebLink, CT::kLink, kOnWindow, 10, 310, 240, 15, none, kFontArial8Bold},
+        {kCtlBack, CT::kButton, kOnWindow, 250, 307, 65, 22, "< " + T(kTextBackButton)},
+        {kCtlNext, CT::kButton, kOnWindow, 320, 307, 65, 22, T(kTextNextButton) + " >"},
+        {kCtlInstall, CT::kButton, kOnWindow, 325, 307, 80, 22, T(kTextInstallButton), kFontSansSerif8Bold},
+        {kCtlCancel, CT::kButton, kOnWindow, 415, 307, 60, 22, T(kTextCancelButton)},
+        {kCtlFinish, CT::kButton, kOnWindow, 415, 307, 60, 22, T(kTextFinishButton)},
+    };
+}
 
-struct ControlSpec {
-    int id;
-    ControlKind kind;
-    int parent;  // kOnWindow or a panel
-    int x, y, w, h;
-    WizardFont font;
-};
-
-const ControlSpec kControls[] = {
-    {kCtlWelcomePage, kPanelWhite, kOnWindow, 130, 0, 350, 300, kFontDialog},
-    {kCtlWelcomeTitle, kTextCentred, kCtlWelcomePage, 10, 10, 330, 60, kFontArial12Bold},
-    {kCtlWelcomeText, kText, kCtlWelcomePage, 10, 80, 330, 120, kFontArial9},
-    {kCtlWelcomeNote, kText, kCtlWelcomePage, 10, 245, 330, 45, kFontArial9},
-    {kCtlSplash, kImage, kOnWindow, 0, 0, 130, 300, kFontDialog},
-    {kCtlHeader, kPanelWhite, kOnWindow, 0, 0, 480, 48, kFontDialog},
-    {kCtlHeaderTitle, kText, kCtlHeader, 10, 10, 415, 15, kFontArial8Bold},
-    {kCtlHeaderSubtitle, kText, kCtlHeader, 20, 25, 405, 15, kFontArial8},
-    {kCtlHeaderIcon, kIcon, kCtlHeader, 440, 9, 32, 32, kFontDialog},
-    {kCtlLicencePage, kPanelPage, kOnWindow, 0, 50, 480, 250, kFontDialog},
-    {kCtlLicenceText, kRich, kCtlLicencePage, 10, 10, 455, 190, kFontDialog},
-    {kCtlAccept, kRadioFirst, kCtlLicencePage, 10, 208, 455, 15, kFontArial9},
-    {kCtlDecline, kRadio, kCtlLicencePage, 10, 227, 455, 15, kFontArial9},
-    {kCtlSettingsPage, kPanelPage, kOnWindow, 0, 50, 480, 250, kFontDialog},
-    {kCtlInstallFolderLabel, kText, kCtlSettingsPage, 10, 30, 375, 15, kFontArial9Bold},
-    {kCtlInstallFolder, kField, kCtlSettingsPage, 10, 55, 300, 20, kFontDialog},
-    {kCtlChangeInstallFolder, kButton, kCtlSettingsPage, 315, 55, 65, 20, kFontDialog},
-    {kCtlStartMenuLabel, kText, kCtlSettingsPage, 10, 115, 375, 15, kFontArial9Bold},
-    {kCtlStartMenuFolder, kField, kCtlSettingsPage, 10, 140, 175, 20, kFontDialog},
-    {kCtlChangeStartMenu, kButton, kCtlSettingsPage, 190, 140, 65, 20, kFontDialog},
-    {kCtlNoStartMenu, kCheck, kCtlSettingsPage, 10, 165, 370, 15, kFontArial8},
-    {kCtlDesktop, kCheck, kCtlSettingsPage, 10, 225, 370, 15, kFontArial9},
-    {kCtlInformationPage, kPanelPage, kOnWindow, 0, 50, 480, 250, kFontDialog},
-    {kCtlInformationText, kRich, kCtlInformationPage, 10, 10, 455, 225, kFontDialog},
-    {kCtlInstallPage, kPanelWhite, kOnWindow, 130, 0, 350, 300, kFontDialog},
-    {kCtlInstallTitle, kTextCentred, kCtlInstallPage, 10, 15, 330, 50, kFontArial12Bold},
-    {kCtlPrompt, kTextCentred, kCtlInstallPage, 10, 260, 330, 40, kFontArial9},
-    {kCtlStatus, kText, kCtlInstallPage, 10, 75, 330, 15, kFontArial9Bold},
-    {kCtlStartProgram, kCheck, kCtlInstallPage, 10, 245, 330, 15, kFontArial9},
-    {kCtlLog, kList, kCtlInstallPage, 10, 100, 330, 130, kFontDialog},
-    {kCtlProgress, kProgress, kCtlInstallPage, 10, 245, 330, 20, kFontDialog},
-    {kCtlWebLink, kLink, kOnWindow, 10, 310, 240, 15, kFontArial8Bold},
-    {kCtlBack, kButton, kOnWindow, 250, 307, 65, 22, kFontDialog},
-    {kCtlNext, kButton, kOnWindow, 320, 307, 65, 22, kFontDialog},
-    {kCtlInstall, kButton, kOnWindow, 325, 307, 80, 22, kFontSansSerif8Bold},
-    {kCtlCancel, kButton, kOnWindow, 415, 307, 60, 22, kFontDialog},
-    {kCtlFinish, kButton, kOnWindow, 415, 307, 60, 22, kFontDialog},
-};
-
+// Hidden until their page shows.
 constexpr WizardControl kHiddenAtStart[] = {kCtlHeader,      kCtlInformationPage, kCtlLicencePage, kCtlSettingsPage,
                                             kCtlInstallPage, kCtlStartProgram,    kCtlBack,        kCtlInstall,
                                             kCtlProgress,    kCtlFinish};
-
-std::string ControlText(int id)
-{
-    switch (id) {
-        case kCtlWelcomeTitle:
-            return T(kTextWelcomeTitle);
-        case kCtlWelcomeText:
-            return T(kTextWelcomeMessage) + "\n\n" + T(kTextWelcomeNext) + "\n\n" + T(kTextWelcomeCloseOthers);
-        case kCtlWelcomeNote:
-            return T(kTextWelcomeNote);
-        case kCtlHeaderTitle:
-            return T(kTextLicenceTitle);
-        case kCtlHeaderSubtitle:
-            return T(kTextLicenceMessage);
-        case kCtlAccept:
-            return T(kTextAccept);
-        case kCtlDecline:
-            return T(kTextDecline);
-        case kCtlInstallFolderLabel:
-            return T(kTextInstallFolderLabel);
-        case kCtlChangeInstallFolder:
-        case kCtlChangeStartMenu:
-            return T(kTextChangeButton);
-        case kCtlStartMenuLabel:
-            return T(kTextStartMenuLabel);
-        case kCtlNoStartMenu:
-            return T(kTextNoStartMenu);
-        case kCtlDesktop:
-            return T(kTextDesktopIcon);
-        case kCtlInstallTitle:
-            return T(kTextInstallTitle);
-        case kCtlPrompt:
-            return T(kTextInstallPrompt);
-        case kCtlStatus:
-            return T(kTextInstallStatus);
-        case kCtlStartProgram:
-            return T(kTextStartProgram);
-        case kCtlBack:
-            return "< " + T(kTextBackButton);
-        case kCtlNext:
-            return T(kTextNextButton) + " >";
-        case kCtlInstall:
-            return T(kTextInstallButton);
-        case kCtlCancel:
-            return T(kTextCancelButton);
-        case kCtlFinish:
-            return T(kTextFinishButton);
-        default:
-            return "";
-    }
-}
-
-HWND CreateControl(const ControlSpec& c, HWND parent)
-{
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const char* cls = "Static";
-    DWORD style = child, ex = 0;
-    switch (c.kind) {
-        case kPanelWhite:
-            cls = kWhitePanelClass;
-            ex = WS_EX_CONTROLPARENT;
-            break;
-        case kPanelPage:
-            cls = kPagePanelClass;
-            ex = WS_EX_CONTROLPARENT | WS_EX_STATICEDGE;
-            break;
-        case kText:
-            style |= SS_LEFT;
-            break;
-        case kTextCentred:
-            style |= SS_CENTER;
-            break;
-        case kImage:
-            style |= SS_BITMAP | SS_CENTERIMAGE;
-            break;
-        case kIcon:
-            style |= SS_ICON | SS_CENTERIMAGE;
-            break;
-        case kRich:
-            cls = Wizard().richEditClass;
-            style |= ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kRadioFirst:
-            cls = "Button";
-            style |= BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
-            break;
-        case kRadio:
-            cls = "Button";
-            style |= BS_AUTORADIOBUTTON;
-            break;
-        case kField:
-            cls = "Edit";
-            style |= ES_AUTOHSCROLL | WS_TABSTOP;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kButton:
-            cls = "Button";
-            style |= BS_PUSHBUTTON | WS_TABSTOP;
-            break;
-        case kCheck:
-            cls = "Button";
-            style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-            break;
-        case kList:
-            cls = "ListBox";
-            style |= WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kProgress:
-            cls = PROGRESS_CLASSA;
-            break;
-        case kLink:
-            style |= SS_LEFT | SS_NOTIFY;
-            break;
-    }
-    const std::string text = ControlText(c.id);
-    HWND h = CreateWindowExA(ex, cls, text.c_str(), style, c.x, c.y, c.w, c.h, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleA(nullptr), nullptr);
-    if (!h) return nullptr;
-    HFONT font =
-        c.font != kFontDialog ? Wizard().fonts[c.font].Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (c.kind == kProgress) SendMessageA(h, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-    if (c.kind == kList) SendMessageA(h, LB_SETHORIZONTALEXTENT, 600, 0);
-    return h;
-}
-
-HFONT MakeFont(const char* face, int points, bool bold)
-{
-    HDC dc = GetDC(nullptr);
-    const int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, dc);
-    return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
+// The install log's width for its sideways scroll bar.
+constexpr int kLogExtent = 600;
 
 void FreeWindowResources()
 {
     WizardWindowState& w = Wizard();
-    for (ScopedFont& f : w.fonts) f.Reset();
+    w.fonts.Clear();
     w.splash.Reset();
     if (w.header) DestroyIcon(w.header);
     w.header = nullptr;
@@ -519,7 +341,7 @@ InstallPageUi PageUi()
     InstallPageUi ui;
     ui.show = [](void*, int id, int visible) { ShowControl(id, visible != 0); };
     ui.setText = [](void*, int id, const std::string& text) { SetText(id, text); };
-    ui.text = [](void*, int id) { return WindowText(Control(id)); };
+    ui.text = [](void*, int id) { return WindowTextOf(Control(id)); };
     ui.checked = [](void*, int id) { return Checked(id); };
     ui.setChecked = [](void*, int id, int on) { SetChecked(id, on); };
     ui.appendLog = [](void*, const std::string& line) {
@@ -579,7 +401,7 @@ void HandleEvent(const WizardEvent& e)
             break;
         case kCtlInstallFolder:
             if (e.code == EN_KILLFOCUS) {
-                const std::string field = WindowText(Control(kCtlInstallFolder));
+                const std::string field = WindowTextOf(Control(kCtlInstallFolder));
                 const std::string next = InstallFolderRule(field, s.settings.programFolderName);
                 if (next != field) SetText(kCtlInstallFolder, next);
             }
@@ -593,7 +415,7 @@ void HandleEvent(const WizardEvent& e)
             break;
         case kCtlStartMenuFolder:
             if (e.code == EN_KILLFOCUS) {
-                const std::string field = WindowText(Control(kCtlStartMenuFolder));
+                const std::string field = WindowTextOf(Control(kCtlStartMenuFolder));
                 const std::string next = StartMenuFolderRule(field, s.settings.startMenuFolder);
                 if (next != field) SetText(kCtlStartMenuFolder, next);
             }
@@ -601,7 +423,7 @@ void HandleEvent(const WizardEvent& e)
         case kCtlChangeStartMenu:
             if (clicked) {
                 const std::string chosen =
-                    ChooseStartMenuFolder(w.window, WindowText(Control(kCtlStartMenuFolder)), s.texts, *w.io);
+                    ChooseStartMenuFolder(w.window, WindowTextOf(Control(kCtlStartMenuFolder)), s.texts, *w.io);
                 const std::string c = StartMenuChangeRule(chosen, s.settings.startMenuFolder);
                 if (!c.empty()) SetText(kCtlStartMenuFolder, c);
                 w.events.clear();  // what came while the chooser was open is ignored
@@ -617,7 +439,7 @@ void HandleEvent(const WizardEvent& e)
         case kCtlWebLink:
             if (e.code == STN_CLICKED)
                 w.io->startProgram(w.io->context, "RunDll32.exe",
-                                   "Url.dll,FileProtocolHandler " + WindowText(Control(kCtlWebLink)), "",
+                                   "Url.dll,FileProtocolHandler " + WindowTextOf(Control(kCtlWebLink)), "",
                                    kProgramNoWait, nullptr);
             break;
         case kCtlNext:
@@ -653,9 +475,9 @@ void LoadPageText(int control, const std::string& name)
     const WizardWindowState& w = Wizard();
     const std::string base = w.state->setupFolder + name;
     if (w.io->fileExistsNonEmpty(w.io->context, base + ".rtf"))
-        LoadTextFile(control, base + ".rtf");
+        StreamInFile(Control(control), base + ".rtf");
     else if (w.io->fileExistsNonEmpty(w.io->context, base + ".txt"))
-        LoadTextFile(control, base + ".txt");
+        StreamInFile(Control(control), base + ".txt");
 }
 
 void PrepareWizard()
@@ -688,8 +510,7 @@ void PrepareWizard()
     }
     SetText(kCtlStatus, T(kTextDiskSpace) + " " + s.prgSize);
     LoadPackageImages();
-    CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, 300, 483, 2, w.window, nullptr,
-                    GetModuleHandleA(nullptr), nullptr);
+    CreateControl(w.window, {0, ControlType::kEtchedLine, kOnWindow, 0, 300, 483, 2, "", kOwnFont}, nullptr);
     WizardPagesStart(w.pages, HoldsText(kCtlLicenceText), HoldsText(kCtlInformationText));
     s.wizardPage = w.pages.page;
     const std::string whileAK = s.setupFolder + "WhileAK.exe";
@@ -731,44 +552,10 @@ LRESULT WizardWindowCallback(HWND, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
-{
-    DWORD read = 0;
-    const BOOL ok = ReadFile(reinterpret_cast<HANDLE>(cookie), buffer, static_cast<DWORD>(wanted), &read, nullptr);
-    *got = static_cast<LONG>(read);
-    return ok ? 0 : 1;
-}
-
-int LoadTextFile(int control, const std::string& path)
-{
-    ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) return 0;
-    HWND editor = Control(control);
-    // The control's own limit (32,767 characters) would cut long texts.
-    SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    const std::size_t dot = path.rfind('.');
-    const bool rtf =
-        dot != std::string::npos && path.find('\\', dot) == std::string::npos &&
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str() + dot + 1, -1, "RTF", -1) == CSTR_EQUAL;
-    EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(f.Get());
-    stream.pfnCallback = StreamInCallback;
-    SendMessageA(editor, EM_STREAMIN, rtf ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    return 0;
-}
-
 HWND OpenWizardWindow(const std::string& title)
 {
     WizardWindowState& w = Wizard();
     if (!RegisterClasses()) return nullptr;
-    if (!w.richEdit) {
-        w.richEdit = LoadLibraryA("riched20.dll");
-        w.richEditClass = "RichEdit20A";
-        if (!w.richEdit) {
-            w.richEdit = LoadLibraryA("riched32.dll");
-            w.richEditClass = "RICHEDIT";
-        }
-    }
     const struct {
         WizardFont font;
         const char* face;
@@ -777,34 +564,35 @@ HWND OpenWizardWindow(const std::string& title)
     } fonts[] = {{kFontArial8, "Arial", 8, false},      {kFontArial8Bold, "Arial", 8, true},
                  {kFontArial9, "Arial", 9, false},      {kFontArial9Bold, "Arial", 9, true},
                  {kFontArial12Bold, "Arial", 12, true}, {kFontSansSerif8Bold, "MS Sans Serif", 8, true}};
-    for (const auto& f : fonts) w.fonts[f.font].Reset(MakeFont(f.face, f.points, f.bold));
+    w.fonts.Clear();
+    for (const auto& f : fonts) w.fonts.Add(f.face, f.points, f.bold, ANSI_CHARSET);
     if (!w.header)
         w.header = static_cast<HICON>(
             LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIconResource), IMAGE_ICON, 32, 32, 0));
 
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION;
-    RECT r = {0, 0, 480, 335};
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    const std::string caption = " " + title;
-    w.window = CreateWindowExA(WS_EX_CONTROLPARENT, kWizardClass, caption.c_str(), style, x, y, width, height, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    TopWindowSpec spec;
+    spec.className = kWizardClass;
+    spec.title = " " + title;
+    spec.style = WS_OVERLAPPED | WS_CAPTION;
+    spec.exStyle = WS_EX_CONTROLPARENT;
+    spec.innerWidth = kWizardWidth;
+    spec.innerHeight = kWizardHeight;
+    w.window = CreateTopWindow(spec);
     if (!w.window) {
         FreeWindowResources();
         return nullptr;
     }
-    for (const ControlSpec& c : kControls) {
-        HWND parent = c.parent != kOnWindow ? w.controls[c.parent] : w.window;
-        HWND h = parent ? CreateControl(c, parent) : nullptr;
-        if (!h) {
-            DestroyWindow(w.window);
-            w.window = nullptr;
-            FreeWindowResources();
-            return nullptr;
-        }
-        w.controls[c.id] = h;
+    const std::vector<ControlRow> rows = WizardRows();
+    std::vector<HWND> made;
+    if (!CreateControls(w.window, rows.data(), rows.size(), &w.fonts, &made)) {
+        DestroyWindow(w.window);
+        w.window = nullptr;
+        FreeWindowResources();
+        return nullptr;
     }
+    for (std::size_t i = 0; i < rows.size(); ++i) w.controls[rows[i].id] = made[i];
+    SendMessageA(Control(kCtlProgress), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    SendMessageA(Control(kCtlLog), LB_SETHORIZONTALEXTENT, kLogExtent, 0);
     SkinSetColors(w.controls[kCtlStartProgram], RGB(0, 0, 0), static_cast<long>(kWhite));
     for (int id : kHiddenAtStart) ShowControl(id, false);
     ShowWindow(w.window, SW_SHOW);

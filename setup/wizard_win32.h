@@ -2,8 +2,6 @@
 #pragma once
 #include <windows.h>
 
-#include <richedit.h>
-
 #include <string>
 
 // Creates fonts, the wizard window (window 1) and its controls, hides the
@@ -13,11 +11,6 @@ HWND OpenWizardWindow(const std::string& title);
 // The colour messages go to the control colour handler; 0 (default
 // processing) for every other message.
 LRESULT WizardWindowCallback(HWND window, UINT message, WPARAM first, LPARAM second);
-// Fills read-only editor control with the file's text (rich text for .rtf,
-// else plain text); nothing when the file cannot be opened. 0.
-int LoadTextFile(int control, const std::string& path);
-// The stream-in reader: cookie is the file's handle.
-DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got);
 // Paints what waits to be painted; drops keys, mouse input, button commands
 // and close requests that came meanwhile.
 void DrainUserInput();
