@@ -49,7 +49,7 @@ void WizardPageForward(WizardPages& p)
 {
     p.page = static_cast<int8_t>(p.page + 1);
     switch (p.page) {
-        case 2:
+        case kPageLicence:
             Show(p, {kCtlWelcomePage, kCtlSplash}, false);
             Show(p, {kCtlHeader, kCtlBack}, true);
             if (p.licence) {
@@ -57,32 +57,32 @@ void WizardPageForward(WizardPages& p)
                 p.nextEnabled = p.accepted;
                 Header(p, kTextLicenceTitle, kTextLicenceMessage);
             } else {
-                p.page = 3;
+                p.page = kPageSettings;
                 Show(p, {kCtlSettingsPage}, true);
                 Header(p, kTextSettingsTitle, kTextSettingsMessage);
             }
             break;
-        case 3:
+        case kPageSettings:
             Show(p, {kCtlLicencePage}, false);
             Show(p, {kCtlSettingsPage}, true);
             Header(p, kTextSettingsTitle, kTextSettingsMessage);
             break;
-        case 4:
+        case kPageInformation:
             Show(p, {kCtlSettingsPage}, false);
             if (p.readme) {
                 Show(p, {kCtlInformationPage}, true);
                 Header(p, kTextInformationTitle, kTextInformationMessage);
             } else {
-                p.page = 5;
+                p.page = kPageInstall;
                 ShowInstallPage(p);
             }
             break;
-        case 5:
+        case kPageInstall:
             Show(p, {kCtlInformationPage}, false);
             ShowInstallPage(p);
             break;
         default:
-            p.page = 5;
+            p.page = kPageInstall;
             break;
     }
 }
@@ -91,39 +91,39 @@ void WizardPageBack(WizardPages& p)
 {
     p.page = static_cast<int8_t>(p.page - 1);
     switch (p.page) {
-        case 1:
+        case kPageWelcome:
             Show(p, {kCtlLicencePage}, false);
             ShowWelcomePage(p);
             p.nextEnabled = true;
             break;
-        case 2:
+        case kPageLicence:
             Show(p, {kCtlSettingsPage}, false);
             if (p.licence) {
                 Show(p, {kCtlLicencePage}, true);
                 Header(p, kTextLicenceTitle, kTextLicenceMessage);
             } else {
-                p.page = 1;
+                p.page = kPageWelcome;
                 ShowWelcomePage(p);
             }
             break;
-        case 3:
+        case kPageSettings:
             Show(p, {kCtlInformationPage}, false);
             Show(p, {kCtlSettingsPage}, true);
             Header(p, kTextSettingsTitle, kTextSettingsMessage);
             break;
-        case 4:
+        case kPageInformation:
             Show(p, {kCtlInstallPage, kCtlSplash, kCtlInstall}, false);
             Show(p, {kCtlNext, kCtlCancel, kCtlHeader}, true);
             if (p.readme) {
                 Show(p, {kCtlInformationPage}, true);
             } else {
-                p.page = 3;
+                p.page = kPageSettings;
                 Show(p, {kCtlSettingsPage}, true);
                 Header(p, kTextSettingsTitle, kTextSettingsMessage);
             }
             break;
         default:
-            p.page = 1;
+            p.page = kPageWelcome;
             break;
     }
 }

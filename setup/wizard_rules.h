@@ -16,8 +16,17 @@ constexpr WizardControl kPageControls[] = {
     kCtlHeader,          kCtlBack,        kCtlNext,         kCtlCancel,      kCtlInstall, kCtlFinish,
     kCtlInformationPage, kCtlLicencePage, kCtlSettingsPage, kCtlWelcomePage, kCtlSplash,  kCtlInstallPage};
 
+// The pages in their order.
+enum WizardPage : int8_t {
+    kPageWelcome = 1,
+    kPageLicence = 2,
+    kPageSettings = 3,
+    kPageInformation = 4,
+    kPageInstall = 5,
+};
+
 struct WizardPages {
-    int8_t page = 1;                          // 1 welcome .. 5 install
+    int8_t page = kPageWelcome;               // a WizardPage
     bool licence = false;                     // the licence editor holds text
     bool readme = false;                      // the information editor holds text
     bool accepted = false;                    // kCtlAccept is selected

@@ -257,7 +257,7 @@ void LoadPackageImages()
     if (w.header) SendMessageA(Control(kCtlHeaderIcon), STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.header));
 }
 
-// ---- Pages, folder rules, events -------------------------------------------------------
+// ---- Pages ---------------------------------------------------------------------------------
 
 void ApplyPages()
 {
@@ -268,6 +268,8 @@ void ApplyPages()
     SetText(kCtlHeaderSubtitle, T(w.pages.subtitleSlot));
     w.state->wizardPage = w.pages.page;
 }
+
+// ---- The folder browser (the install folder's Change button) --------------------------
 
 int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data)
 {
@@ -294,6 +296,8 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
     return result;
 }
 
+// ---- WhileAK.exe: started with the wizard, stopped by Cancel and Finish ---------------
+
 void StopWhileAK()
 {
     WizardWindowState& w = Wizard();
@@ -303,6 +307,8 @@ void StopWhileAK()
     io.releaseHeldProgram(io.context);
     io.pause(io.context, 500);
 }
+
+// ---- Events ------------------------------------------------------------------------------
 
 // Cancel and Finish stop WhileAK.exe; closing the window, which acts as one
 // of them, only when StartAK.exe says so.
