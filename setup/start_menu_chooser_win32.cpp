@@ -242,5 +242,8 @@ std::string ChooseStartMenuFolder(HWND owner, const std::string& current, const 
     RunModalLoop(loop);
     DestroyWindow(c.window);
     c.window = nullptr;
+    c.current = nullptr;
+    c.texts = nullptr;
+    c.io = nullptr;
     return c.result;
 }
