@@ -45,9 +45,11 @@ std::string FileNameOf(const std::string& path)
 // by FillFrame.
 void AddFrame(std::vector<ControlRow>& rows, int first, int top, const std::string& caption, const SetupTexts& texts)
 {
+    static const SetupText kFrameLabels[3] = {kTextVersionLabel, kTextLanguageLabel, kTextDescriptionLabel};
     rows.push_back({first, ControlType::kGroupBox, 0, 10, top, 320, 85, caption});
     for (int i = 0; i < 3; ++i)
-        rows.push_back({first + 1 + i, ControlType::kTextRight, 0, 20, top + 20 + 20 * i, 80, 15, texts.slot[53 + i]});
+        rows.push_back(
+            {first + 1 + i, ControlType::kTextRight, 0, 20, top + 20 + 20 * i, 80, 15, texts.slot[kFrameLabels[i]]});
     for (int i = 0; i < 3; ++i)
         rows.push_back({first + 4 + i, ControlType::kText, 0, 105, top + 20 + 20 * i, 215, 15, ""});
 }
@@ -61,7 +63,7 @@ HWND OpenVersionWindow(ScopedWindow& window, FontSet& fonts, VersionAnswer& answ
     const auto& t = texts.slot;
     TopWindowSpec top;
     top.className = kVersionClass;
-    top.title = " " + t[49] + "  '" + fileName + "'";
+    top.title = " " + t[kTextVersionWindow] + "  '" + fileName + "'";
     top.style = WS_POPUP | WS_CAPTION;
     top.innerWidth = kInnerWidth;
     top.innerHeight = kInnerHeight;
@@ -73,11 +75,11 @@ HWND OpenVersionWindow(ScopedWindow& window, FontSet& fonts, VersionAnswer& answ
 
     const int bold = fonts.Add("Arial", 8, true);
     std::vector<ControlRow> rows;
-    AddFrame(rows, kVersionFrameOld, 5, t[50], texts);
-    rows.push_back({kVersionQuestion, ControlType::kText, 0, 10, 100, 320, 15, t[52], bold});
-    AddFrame(rows, kVersionFrameNew, 120, t[51], texts);
-    rows.push_back({kVersionYes, ControlType::kButton, 0, 100, 210, 60, 20, t[68]});
-    rows.push_back({kVersionNo, ControlType::kButton, 0, 180, 210, 60, 20, t[69]});
+    AddFrame(rows, kVersionFrameOld, 5, t[kTextVersionFrameOld], texts);
+    rows.push_back({kVersionQuestion, ControlType::kText, 0, 10, 100, 320, 15, t[kTextVersionQuestion], bold});
+    AddFrame(rows, kVersionFrameNew, 120, t[kTextVersionFrameNew], texts);
+    rows.push_back({kVersionYes, ControlType::kButton, 0, 100, 210, 60, 20, t[kTextYesButton]});
+    rows.push_back({kVersionNo, ControlType::kButton, 0, 180, 210, 60, 20, t[kTextNoButton]});
     if (!CreateControls(window.Get(), rows.data(), rows.size(), &fonts)) return nullptr;
     ShowWindow(window.Get(), SW_SHOW);
     SetForegroundWindow(window.Get());
@@ -94,7 +96,7 @@ void FillFrame(HWND window, int firstControl, const VersionedFile& file, const S
 {
     const std::string& v = file.version;
     const std::string fields[3] = {TextField(v, 1, '|'), TextField(v, 2, '|'), TextField(v, 3, '|')};
-    const std::string& na = texts.slot[56];
+    const std::string& na = texts.slot[kTextNotAvailable];
     SetDlgItemTextA(window, firstControl, (fields[0].empty() ? CreationText(file.path) : fields[0]).c_str());
     SetDlgItemTextA(window, firstControl + 1, (fields[2].empty() ? na : fields[2]).c_str());
     SetDlgItemTextA(window, firstControl + 2, (fields[1].empty() ? na : fields[1]).c_str());

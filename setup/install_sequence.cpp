@@ -20,12 +20,12 @@ void ProgramFilesStep(const InstallRun& run)
 {
     const auto& t = run.state.texts.slot;
     const InstallPageUi& ui = run.page;
-    Append(ui, t[3] + " .....");
+    Append(ui, t[kTextCopyProgramFiles] + " .....");
     Drain(ui);
 
     ui.show(ui.context, kCtlProgress, 1);
     run.steps.installProgramFiles(run.state, run.io, ui.progress, ui.context);
-    ui.setLogLine(ui.context, 3, t[3] + "   -->   *** " + t[9] + " ***");
+    ui.setLogLine(ui.context, 3, t[kTextCopyProgramFiles] + "   -->   *** " + t[kTextCompleted] + " ***");
     Append(ui, "");
     Drain(ui);
 }
@@ -37,7 +37,7 @@ void UninstallEntryStep(const InstallRun& run)
     if (s.progLink.empty() || s.noUninstall != 0) return;
     run.steps.writeUninstallEntry(state, run.io, s.progLink, state.titel + "  " + state.version, state.author, s.web,
                                   state.email, state.installDir + state.progExe, state.installDir + "uninstall.exe");
-    Append(run.page, state.texts.slot[7]);
+    Append(run.page, state.texts.slot[kTextCreateUninstallEntry]);
     Drain(run.page);
 }
 
@@ -49,7 +49,7 @@ void DesktopLinkStep(const InstallRun& run)
     const SetupIo& io = run.io;
     const std::string desktopFolder = run.desktopLink ? io.specialFolder(io.context, kFolderDesktop) : std::string();
     if (desktopFolder.empty()) return;
-    Append(run.page, state.texts.slot[4]);
+    Append(run.page, state.texts.slot[kTextCreateDesktopIcon]);
     Drain(run.page);
     state.desktopLink = AddBackslash(desktopFolder) + state.settings.progLink + ".lnk";
     io.createShortcut(io.context, state.installDir + state.progExe, state.desktopLink, state.installDir, "", 1, "", 0,
@@ -59,7 +59,7 @@ void DesktopLinkStep(const InstallRun& run)
 void StartMenuStep(const InstallRun& run)
 {
     if (!run.state.settings.startMenu) return;
-    Append(run.page, run.state.texts.slot[5]);
+    Append(run.page, run.state.texts.slot[kTextCreateStartMenuLinks]);
     Drain(run.page);
     run.steps.createStartMenuEntries(run.state, run.io, run.startMenuFolder);
 }
@@ -79,7 +79,7 @@ void ToolKeyStep(const InstallRun& run)
 
 void UserTasksStep(const InstallRun& run)
 {
-    Append(run.page, run.state.texts.slot[8]);
+    Append(run.page, run.state.texts.slot[kTextCreateMoreLinks]);
     run.steps.runUserTasks(run.state, run.io);
 }
 
@@ -137,7 +137,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     ui.show(c, kCtlInstall, 0);
     ui.setChecked(c, kCtlStartProgram, 0);
 
-    ui.setText(c, kCtlStatus, t[33] + " .....");
+    ui.setText(c, kCtlStatus, t[kTextInstallStatus] + " .....");
     Drain(ui);
 
     // The folder in the full form that the install-folder check accepted.
@@ -179,7 +179,7 @@ void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSte
     RunInstallSteps(run);
 
     ui.show(c, kCtlProgress, 0);
-    ui.setText(c, kCtlStatus, t[35]);
+    ui.setText(c, kCtlStatus, t[kTextInstallDone]);
     if (ProgExeIsProgram(state.progExe)) {
         ui.setChecked(c, kCtlStartProgram, s.startProg ? 1 : 0);
         ui.show(c, kCtlStartProgram, 1);

@@ -8,26 +8,9 @@
 #include <string>
 
 #include "setup_io.h"
+#include "wizard_controls.h"
 
 struct InstallState;
-
-// Control numbers of the install page and the settings page that the
-// sequence reads or changes.
-enum InstallPageControl {
-    kCtlBack = 5,
-    kCtlInstall = 8,
-    kCtlCancel = 7,
-    kCtlFinish = 9,
-    kCtlInstallFolder = 19,
-    kCtlStartMenuFolder = 22,
-    kCtlNoStartMenu = 24,
-    kCtlDesktop = 25,
-    kCtlPrompt = 33,
-    kCtlStatus = 34,
-    kCtlLog = 35,
-    kCtlStartProgram = 36,
-    kCtlProgress = 37,
-};
 
 // The wizard window as the sequence sees it. A page built from nothing is
 // the quiet install's: no window, and every call does nothing.

@@ -35,7 +35,7 @@ void CreateSetupFolder(InstallState& state, const SetupIo& io)
         io.runLogin(io.context);
         if (io.createFolder(io.context, state.setupFolder)) return;
     }
-    io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
+    io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
 }
 
 // The running-program box; false when the user cancels.
@@ -43,8 +43,9 @@ bool PassRunningCheck(InstallState& state, const SetupIo& io)
 {
     state.running = io.programRunning(io.context, state.mutexString, state.progExe);
     if (!state.running) return true;
-    std::string text = TextReplaceAll(state.texts.slot[41], "$Titel", state.titel) + "\n" + state.texts.slot[42];
-    return io.messageBox(io.context, state.texts.slot[40], text, kBoxWarningOkCancel) != kAnswerCancel;
+    std::string text = TextReplaceAll(state.texts.slot[kTextCloseProgram], "$Titel", state.titel) + "\n" +
+                       state.texts.slot[kTextThenPressOk];
+    return io.messageBox(io.context, state.texts.slot[kTextWarningTitle], text, kBoxWarningOkCancel) != kAnswerCancel;
 }
 
 // BeforeAK.exe; false when it ended with exit code 1. A program that cannot
@@ -99,7 +100,7 @@ void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& 
     if (hooks.newGuid.empty() || hooks.tempFolder.empty()) {
         // Without a name of its own the setup folder would be the temporary
         // folder itself, whose files the finish deletes: no setup at all.
-        io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
+        io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
         return;
     }
     state.setupFolder = hooks.tempFolder + hooks.newGuid + "\\";

@@ -65,7 +65,8 @@ void ExtractPackage(const std::string& programFile, const std::string& folder)
 LoginTexts InstallerLoginTexts(const InstallState& state)
 {
     const auto& t = state.texts.slot;
-    return LoginTexts{t[57], t[58], t[59], t[60], t[47], t[48]};
+    return LoginTexts{t[kTextLoginWindow], t[kTextUserLabel],       t[kTextPasswordLabel],
+                      t[kTextLoginButton], t[kTextLoginErrorTitle], t[kTextLoginError]};
 }
 
 void InstallerLogin(void* context)

@@ -100,7 +100,8 @@ int InstallProgramFiles(InstallState& state, const SetupIo& io, const ExtractPro
         io.makePath(io.context, folder);
     }
     const int extracted = io.extractProgramFiles(io.context, folder, state.settings.noCopyList, progress);
-    if (!extracted) io.messageBox(io.context, state.texts.slot[45], state.texts.slot[46], kBoxErrorOk);
+    if (!extracted)
+        io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
     return 0;
 }
 
@@ -144,7 +145,7 @@ int AcceptInstallFolder(const SetupIo& io, const SetupTexts& texts, std::string&
     std::string full = folder.empty() ? std::string() : io.fullPath(io.context, folder);
     if (!full.empty()) full = AddBackslash(full);
     if (full.empty() || !IsInstallablePath(full) || io.isProtectedFolder(io.context, full)) {
-        io.messageBox(io.context, texts.slot[45], texts.slot[46], kBoxErrorOk);
+        io.messageBox(io.context, texts.slot[kTextCopyErrorTitle], texts.slot[kTextCopyError], kBoxErrorOk);
         return 0;
     }
     folder = full;

@@ -88,7 +88,7 @@ int CopyFileWithLogon(const SetupIo& io, const SetupTexts& texts, const std::str
     if (io.isAdministrator(io.context)) return 0;
     io.runLogin(io.context);
     if (CopyFileA(source.c_str(), target.c_str(), FALSE)) return 1;
-    io.messageBox(io.context, texts.slot[45], texts.slot[46], kBoxErrorOk);
+    io.messageBox(io.context, texts.slot[kTextCopyErrorTitle], texts.slot[kTextCopyError], kBoxErrorOk);
     return 0;
 }
 

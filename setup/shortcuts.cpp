@@ -93,11 +93,13 @@ int CreateStartMenuEntries(InstallState& state, const SetupIo& io, const std::st
         link(state.startMenuLinks.addExe, dir + UpToFirstDot(NamePart(exe)) + ".lnk", install + exe,
              install + FolderPart(exe), "|");
     if (!help.empty())
-        link(state.startMenuLinks.help, dir + TextTrimSpaces(t[10]) + ".lnk", install + help, install, "|");
-    if (!url.empty()) link(state.startMenuLinks.homepage, dir + TextTrimSpaces(t[11]) + ".lnk", url, "", kHomepageIcon);
+        link(state.startMenuLinks.help, dir + TextTrimSpaces(t[kTextHelpLink]) + ".lnk", install + help, install, "|");
+    if (!url.empty())
+        link(state.startMenuLinks.homepage, dir + TextTrimSpaces(t[kTextHomepageLink]) + ".lnk", url, "",
+             kHomepageIcon);
     if (uninstall != 0)
-        link(state.startMenuLinks.uninstall, dir + TextTrimSpaces(t[12]) + ".lnk", install + "Uninstall.exe", install,
-             "|");
+        link(state.startMenuLinks.uninstall, dir + TextTrimSpaces(t[kTextUninstallLink]) + ".lnk",
+             install + "Uninstall.exe", install, "|");
     return 0;
 }
 

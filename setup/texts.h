@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-constexpr int kSetupTextSlots = 80;  // slot 0 exists and is not used
+#include "text_slots.h"
 
 // The longest text a slot holds; a longer value (from the language file, or a
 // default that holds a long title) is cut to it. Every slot ends up in a

@@ -193,8 +193,11 @@ void Association(TaskRun& t)
     if (iconIndex != -1 && t.io.fileExistsNonEmpty(t.io.context, icon) == 1)
         iconText = icon + "," + std::to_string(iconIndex);
     if (Field(t, 7) == "1") {
-        const std::string question = TextReplaceAll(t.state.texts.slot[44], "$Extension", "*." + extension) + "  ";
-        if (t.io.messageBox(t.io.context, t.state.texts.slot[43], question, kBoxQuestionYesNo) != kAnswerYes) return;
+        const std::string question =
+            TextReplaceAll(t.state.texts.slot[kTextAssociateQuestion], "$Extension", "*." + extension) + "  ";
+        if (t.io.messageBox(t.io.context, t.state.texts.slot[kTextAssociateTitle], question, kBoxQuestionYesNo) !=
+            kAnswerYes)
+            return;
     }
     AssociateExtension(t.io, extension, Field(t, 4), program, iconText);
     Done(t, kTaskAssociation, extension + "|" + FileNamePart(program));

@@ -1,24 +1,38 @@
 // The wizard's rules that need no window: page navigation as a state of
-// visible controls, the four folder-field rules, the start-menu folder list
-// and tree, and the checks of the package's splash and header images.
+// visible controls, the four folder-field rules, and the start-menu folder
+// list and tree.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "text_slots.h"
+#include "wizard_controls.h"
+
 // ---- Pages ----------------------------------------------------------------
 
 // Controls whose visibility the page logic changes.
-constexpr int kPageControls[] = {1, 5, 6, 7, 8, 9, 10, 12, 16, 26, 30, 31};
-constexpr int kWizardControlCount = 40;  // control numbers run below this
+constexpr WizardControl kPageControls[] = {
+    kCtlHeader,          kCtlBack,        kCtlNext,         kCtlCancel,      kCtlInstall, kCtlFinish,
+    kCtlInformationPage, kCtlLicencePage, kCtlSettingsPage, kCtlWelcomePage, kCtlSplash,  kCtlInstallPage};
+
+// The pages in their order.
+enum WizardPage : int8_t {
+    kPageWelcome = 1,
+    kPageLicence = 2,
+    kPageSettings = 3,
+    kPageInformation = 4,
+    kPageInstall = 5,
+};
 
 struct WizardPages {
-    int8_t page = 1;                        // 1 welcome .. 5 install
-    bool licence = false;                   // the licence editor holds text
-    bool readme = false;                    // the information editor holds text
-    bool accepted = false;                  // option 14 (accept) is selected
-    bool nextEnabled = true;                // button 6
-    int titleSlot = 18, subtitleSlot = 19;  // header texts (text-table slots)
+    int8_t page = kPageWelcome;               // a WizardPage
+    bool licence = false;                     // the licence editor holds text
+    bool readme = false;                      // the information editor holds text
+    bool accepted = false;                    // kCtlAccept is selected
+    bool nextEnabled = true;                  // kCtlNext
+    SetupText titleSlot = kTextLicenceTitle;  // the header's texts
+    SetupText subtitleSlot = kTextLicenceMessage;
     bool visible[kWizardControlCount] = {};
 };
 
@@ -39,12 +53,12 @@ bool PathContainsComponents(const std::string& path, const std::string& part, bo
 // always).
 bool PathEndsWithComponent(const std::string& path, const std::string& name);
 
-// Field 19 lost the focus: its new text.
+// The install-folder field lost the focus: its new text.
 std::string InstallFolderRule(const std::string& field, const std::string& programFolderName);
 // The folder browser chose a folder ("" = cancelled): the field's new text,
 // or "" when nothing changes.
 std::string InstallFolderChangeRule(const std::string& chosen, const std::string& programFolderName);
-// Field 22 lost the focus: its new text.
+// The start-menu field lost the focus: its new text.
 std::string StartMenuFolderRule(const std::string& field, const std::string& proposal);
 // The start-menu chooser returned chosen ("" = closed): the field's new text,
 // or "" when nothing changes.
@@ -89,14 +103,3 @@ std::vector<TreeEntry> TreeEntriesOf(const std::vector<std::string>& list);
 int FindTreeItemIn(const std::vector<TreeEntry>& items, const std::string& path);
 // The path of the item at position index ("" for -1).
 std::string TreePathOf(const std::vector<TreeEntry>& items, int index);
-
-// ---- Package images ----------------------------------------------------------
-
-// Whether bytes are a bitmap file the wizard may load: known header size,
-// 1-32 bits per pixel, no compression other than bit fields, a palette that
-// fits, positive sizes whose pixel area cannot overflow, data inside the file.
-bool CheckBitmapFile(const std::string& bytes);
-// Whether bytes are an icon file with at least one image, every image entry's
-// data inside the file and each image a PNG or a bitmap header whose sizes
-// and bit depth are sane.
-bool CheckIconFile(const std::string& bytes);

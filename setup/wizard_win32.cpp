@@ -1,29 +1,28 @@
-// The wizard window: its controls, the preparation, the event loop with page
-// navigation and the folder rules, the licence and information texts, the
-// package's images, and the start-menu folder chooser.
+// The wizard window (window 1): its classes and control table, the
+// preparation, the event loop with page navigation and the folder rules, the
+// licence and information texts, the package's images in its controls, the
+// folder browser, and WhileAK.exe.
 #include <windows.h>
 
 #include <commctrl.h>
-#include <richedit.h>
 #include <shlobj.h>
 
-#include <algorithm>
-#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "display_throttle.h"
-#include "filecheck.h"
 #include "folders.h"
 #include "install_sequence.h"
 #include "installer.h"
+#include "package_images_win32.h"
 #include "scoped_win32.h"
 #include "setup_io.h"
 #include "skin_win32.h"
+#include "start_menu_chooser_win32.h"
+#include "window_win32.h"
 #include "wizard.h"
 #include "wizard_rules.h"
-#include "window_win32.h"
 #include "wizard_win32.h"
 
 namespace {
@@ -31,11 +30,28 @@ namespace {
 constexpr char kWizardClass[] = "ParlinSetupWizard";
 constexpr char kWhitePanelClass[] = "ParlinSetupWhitePanel";
 constexpr char kPagePanelClass[] = "ParlinSetupPagePanel";
-constexpr char kChooserClass[] = "ParlinSetupChooser";
-constexpr int kFontCount = 7;  // fonts 1..6
+// The control table's fonts: their slots in the window's FontSet, made in
+// this order.
+enum WizardFont {
+    kFontDialog = kDialogFont,
+    kFontArial8,
+    kFontArial8Bold,
+    kFontArial9,
+    kFontArial9Bold,
+    kFontArial12Bold,
+    kFontSansSerif8Bold,
+};
+// The window that is no control: the parent of the top-level rows, and the
+// number that its close request comes with.
+constexpr int kOnWindow = 0;
+constexpr int kWizardWindow = 1;
+// The program's own icon in its resources (the header's icon without a
+// header.ico).
+constexpr int kProgramIconResource = 1;
+// The window's inner size.
+constexpr int kWizardWidth = 480, kWizardHeight = 335;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kLinkHover = RGB(0, 64, 128);
-constexpr std::size_t kMaxImageFile = 16u << 20;
 
 enum EventKind { kEventControl, kEventClose };
 struct WizardEvent {
@@ -47,21 +63,15 @@ struct WizardEvent {
 struct WizardWindowState {
     HWND window = nullptr;
     HWND controls[kWizardControlCount] = {};
-    ScopedFont fonts[kFontCount];
+    FontSet fonts;
     ScopedBitmap splash;     // image 2
     HICON header = nullptr;  // image 1
     HBRUSH white = nullptr;
-    HMODULE richEdit = nullptr;
-    const char* richEditClass = "RichEdit20A";
     std::deque<WizardEvent> events;
     WizardPages pages;
     bool linkHover = false;
     InstallState* state = nullptr;
     const SetupIo* io = nullptr;
-
-    // The chooser (window 2) while it is open.
-    HWND chooser = nullptr;
-    bool chooserClosed = false, chooserPressed = false;
 };
 
 WizardWindowState& Wizard()
@@ -70,19 +80,9 @@ WizardWindowState& Wizard()
     return state;
 }
 
-const std::string& T(int slot) { return Wizard().state->texts.slot[slot]; }
+const std::string& T(SetupText slot) { return Wizard().state->texts.slot[slot]; }
 
 HWND Control(int id) { return id > 0 && id < kWizardControlCount ? Wizard().controls[id] : nullptr; }
-
-std::string WindowText(HWND h)
-{
-    if (!h) return "";
-    int n = GetWindowTextLengthA(h);
-    std::string s(static_cast<std::size_t>(n) + 1, '\0');
-    n = GetWindowTextA(h, &s[0], n + 1);
-    s.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return s;
-}
 
 void SetText(int id, const std::string& text) { SetWindowTextA(Control(id), text.c_str()); }
 void ShowControl(int id, bool visible) { ShowWindow(Control(id), visible ? SW_SHOW : SW_HIDE); }
@@ -112,18 +112,18 @@ LRESULT CALLBACK WizardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             PostMessageA(hwnd, WM_NULL, 0, 0);
             return 0;
         case WM_CLOSE:
-            w.events.push_back({kEventClose, 1, 0});
+            w.events.push_back({kEventClose, kWizardWindow, 0});
             PostMessageA(hwnd, WM_NULL, 0, 0);
             return 0;
         case WM_SETCURSOR: {
-            const bool overLink = reinterpret_cast<HWND>(wp) == Control(4) && Control(4);
+            const bool overLink = reinterpret_cast<HWND>(wp) == Control(kCtlWebLink) && Control(kCtlWebLink);
             if (overLink != w.linkHover) {
                 w.linkHover = overLink;
                 if (overLink)
-                    SkinSetColors(Control(4), kLinkHover, static_cast<long>(GetSysColor(COLOR_BTNFACE)));
+                    SkinSetColors(Control(kCtlWebLink), kLinkHover, static_cast<long>(GetSysColor(COLOR_BTNFACE)));
                 else
-                    SkinClearColors(Control(4));
-                InvalidateRect(Control(4), nullptr, TRUE);
+                    SkinClearColors(Control(kCtlWebLink));
+                InvalidateRect(Control(kCtlWebLink), nullptr, TRUE);
             }
             if (overLink) {
                 SetCursor(LoadCursor(nullptr, IDC_HAND));
@@ -156,315 +156,85 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    WizardWindowState& w = Wizard();
-    if (msg == WM_CLOSE) {
-        w.chooserClosed = true;
-        PostMessageA(hwnd, WM_NULL, 0, 0);
-        return 0;
-    }
-    if (msg == WM_COMMAND && LOWORD(wp) == 39 && HIWORD(wp) == BN_CLICKED) {
-        w.chooserPressed = true;
-        PostMessageA(hwnd, WM_NULL, 0, 0);
-        return 0;
-    }
-    return DefWindowProcA(hwnd, msg, wp, lp);
-}
-
 bool RegisterClasses()
 {
     WizardWindowState& w = Wizard();
-    HINSTANCE inst = GetModuleHandleA(nullptr);
     if (!w.white) w.white = CreateSolidBrush(kWhite);
-    struct {
-        const char* name;
-        WNDPROC proc;
-        HBRUSH brush;
-    } classes[] = {
-        {kWizardClass, WizardProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-        {kWhitePanelClass, PanelProc, w.white},
-        {kPagePanelClass, PanelProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-        {kChooserClass, ChooserProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)},
-    };
-    for (const auto& c : classes) {
-        WNDCLASSA wc = {};
-        if (GetClassInfoA(inst, c.name, &wc)) continue;
-        wc.lpfnWndProc = c.proc;
-        wc.hInstance = inst;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = c.brush;
-        wc.lpszClassName = c.name;
-        if (!RegisterClassA(&wc)) return false;
-    }
-    return true;
+    const HBRUSH face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    return RegisterWindowClass(kWizardClass, WizardProc, face) &&
+           RegisterWindowClass(kWhitePanelClass, PanelProc, w.white) &&
+           RegisterWindowClass(kPagePanelClass, PanelProc, face);
 }
 
 // ---- The control table ----------------------------------------------------------
 
-enum ControlKind {
-    kPanelWhite,
-    kPanelPage,
-    kText,
-    kTextCentred,
-    kImage,
-    kIcon,
-    kRich,
-    kRadioFirst,
-    kRadio,
-    kField,
-    kButton,
-    kCheck,
-    kList,
-    kProgress,
-    kLink
-};
-
-struct ControlSpec {
-    int id;
-    ControlKind kind;
-    int parent;  // 0 = the window
-    int x, y, w, h;
-    int font;  // 0 = the system's dialog font
-};
-
-const ControlSpec kControls[] = {
-    {26, kPanelWhite, 0, 130, 0, 350, 300, 0},
-    {27, kTextCentred, 26, 10, 10, 330, 60, 5},
-    {28, kText, 26, 10, 80, 330, 120, 3},
-    {29, kText, 26, 10, 245, 330, 45, 3},
-    {30, kImage, 0, 0, 0, 130, 300, 0},
-    {1, kPanelWhite, 0, 0, 0, 480, 48, 0},
-    {17, kText, 1, 10, 10, 415, 15, 2},
-    {2, kText, 1, 20, 25, 405, 15, 1},
-    {3, kIcon, 1, 440, 9, 32, 32, 0},
-    {12, kPanelPage, 0, 0, 50, 480, 250, 0},
-    {13, kRich, 12, 10, 10, 455, 190, 0},
-    {14, kRadioFirst, 12, 10, 208, 455, 15, 3},
-    {15, kRadio, 12, 10, 227, 455, 15, 3},
-    {16, kPanelPage, 0, 0, 50, 480, 250, 0},
-    {18, kText, 16, 10, 30, 375, 15, 4},
-    {19, kField, 16, 10, 55, 300, 20, 0},
-    {20, kButton, 16, 315, 55, 65, 20, 0},
-    {21, kText, 16, 10, 115, 375, 15, 4},
-    {22, kField, 16, 10, 140, 175, 20, 0},
-    {23, kButton, 16, 190, 140, 65, 20, 0},
-    {24, kCheck, 16, 10, 165, 370, 15, 1},
-    {25, kCheck, 16, 10, 225, 370, 15, 3},
-    {10, kPanelPage, 0, 0, 50, 480, 250, 0},
-    {11, kRich, 10, 10, 10, 455, 225, 0},
-    {31, kPanelWhite, 0, 130, 0, 350, 300, 0},
-    {32, kTextCentred, 31, 10, 15, 330, 50, 5},
-    {33, kTextCentred, 31, 10, 260, 330, 40, 3},
-    {34, kText, 31, 10, 75, 330, 15, 4},
-    {36, kCheck, 31, 10, 245, 330, 15, 3},
-    {35, kList, 31, 10, 100, 330, 130, 0},
-    {37, kProgress, 31, 10, 245, 330, 20, 0},
-    {4, kLink, 0, 10, 310, 240, 15, 2},
-    {5, kButton, 0, 250, 307, 65, 22, 0},
-    {6, kButton, 0, 320, 307, 65, 22, 0},
-    {8, kButton, 0, 325, 307, 80, 22, 6},
-    {7, kButton, 0, 415, 307, 60, 22, 0},
-    {9, kButton, 0, 415, 307, 60, 22, 0},
-};
-
-constexpr int kHiddenAtStart[] = {1, 10, 12, 16, 31, 36, 5, 8, 37, 9};
-
-std::string ControlText(int id)
+// The wizard's controls in the order they are made (the Tab order; each
+// panel before what it holds), with their texts from the text table.
+std::vector<ControlRow> WizardRows()
 {
-    switch (id) {
-        case 27:
-            return T(13);
-        case 28:
-            return T(14) + "\n\n" + T(15) + "\n\n" + T(16);
-        case 29:
-            return T(17);
-        case 17:
-            return T(18);
-        case 2:
-            return T(19);
-        case 14:
-            return T(20);
-        case 15:
-            return T(21);
-        case 18:
-            return T(24);
-        case 20:
-        case 23:
-            return T(65);
-        case 21:
-            return T(25);
-        case 24:
-            return T(26);
-        case 25:
-            return T(27);
-        case 32:
-            return T(30);
-        case 33:
-            return T(32);
-        case 34:
-            return T(33);
-        case 36:
-            return T(34);
-        case 5:
-            return "< " + T(62);
-        case 6:
-            return T(61) + " >";
-        case 8:
-            return T(66);
-        case 7:
-            return T(64);
-        case 9:
-            return T(67);
-        default:
-            return "";
-    }
+    using CT = ControlType;
+    const std::string none;
+    const char* white = kWhitePanelClass;
+    const char* page = kPagePanelClass;
+    const std::string welcome =
+        T(kTextWelcomeMessage) + "\n\n" + T(kTextWelcomeNext) + "\n\n" + T(kTextWelcomeCloseOthers);
+    return {
+        {kCtlWelcomePage, CT::kControlPanel, kOnWindow, 130, 0, 350, 300, none, kFontDialog, 0, white},
+        {kCtlWelcomeTitle, CT::kTextCentred, kCtlWelcomePage, 10, 10, 330, 60, T(kTextWelcomeTitle), kFontArial12Bold},
+        {kCtlWelcomeText, CT::kText, kCtlWelcomePage, 10, 80, 330, 120, welcome, kFontArial9},
+        {kCtlWelcomeNote, CT::kText, kCtlWelcomePage, 10, 245, 330, 45, T(kTextWelcomeNote), kFontArial9},
+        {kCtlSplash, CT::kBitmap, kOnWindow, 0, 0, 130, 300, none, kFontDialog, SS_CENTERIMAGE},
+        {kCtlHeader, CT::kControlPanel, kOnWindow, 0, 0, 480, 48, none, kFontDialog, 0, white},
+        {kCtlHeaderTitle, CT::kText, kCtlHeader, 10, 10, 415, 15, T(kTextLicenceTitle), kFontArial8Bold},
+        {kCtlHeaderSubtitle, CT::kText, kCtlHeader, 20, 25, 405, 15, T(kTextLicenceMessage), kFontArial8},
+        {kCtlHeaderIcon, CT::kIcon, kCtlHeader, 440, 9, 32, 32, none, kFontDialog, SS_CENTERIMAGE},
+        {kCtlLicencePage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlLicenceText, CT::kRichText, kCtlLicencePage, 10, 10, 455, 190, none},
+        {kCtlAccept, CT::kRadioFirst, kCtlLicencePage, 10, 208, 455, 15, T(kTextAccept), kFontArial9},
+        {kCtlDecline, CT::kRadio, kCtlLicencePage, 10, 227, 455, 15, T(kTextDecline), kFontArial9},
+        {kCtlSettingsPage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlInstallFolderLabel, CT::kText, kCtlSettingsPage, 10, 30, 375, 15, T(kTextInstallFolderLabel),
+         kFontArial9Bold},
+        {kCtlInstallFolder, CT::kField, kCtlSettingsPage, 10, 55, 300, 20, none},
+        {kCtlChangeInstallFolder, CT::kButton, kCtlSettingsPage, 315, 55, 65, 20, T(kTextChangeButton)},
+        {kCtlStartMenuLabel, CT::kText, kCtlSettingsPage, 10, 115, 375, 15, T(kTextStartMenuLabel), kFontArial9Bold},
+        {kCtlStartMenuFolder, CT::kField, kCtlSettingsPage, 10, 140, 175, 20, none},
+        {kCtlChangeStartMenu, CT::kButton, kCtlSettingsPage, 190, 140, 65, 20, T(kTextChangeButton)},
+        {kCtlNoStartMenu, CT::kCheck, kCtlSettingsPage, 10, 165, 370, 15, T(kTextNoStartMenu), kFontArial8},
+        {kCtlDesktop, CT::kCheck, kCtlSettingsPage, 10, 225, 370, 15, T(kTextDesktopIcon), kFontArial9},
+        {kCtlInformationPage, CT::kFramedControlPanel, kOnWindow, 0, 50, 480, 250, none, kFontDialog, 0, page},
+        {kCtlInformationText, CT::kRichText, kCtlInformationPage, 10, 10, 455, 225, none},
+        {kCtlInstallPage, CT::kControlPanel, kOnWindow, 130, 0, 350, 300, none, kFontDialog, 0, white},
+        {kCtlInstallTitle, CT::kTextCentred, kCtlInstallPage, 10, 15, 330, 50, T(kTextInstallTitle), kFontArial12Bold},
+        {kCtlPrompt, CT::kTextCentred, kCtlInstallPage, 10, 260, 330, 40, T(kTextInstallPrompt), kFontArial9},
+        {kCtlStatus, CT::kText, kCtlInstallPage, 10, 75, 330, 15, T(kTextInstallStatus), kFontArial9Bold},
+        {kCtlStartProgram, CT::kCheck, kCtlInstallPage, 10, 245, 330, 15, T(kTextStartProgram), kFontArial9},
+        {kCtlLog, CT::kList, kCtlInstallPage, 10, 100, 330, 130, none, kFontDialog, LBS_NOSEL},
+        {kCtlProgress, CT::kProgress, kCtlInstallPage, 10, 245, 330, 20, none},
+        {kCtlWebLink, CT::kLink, kOnWindow, 10, 310, 240, 15, none, kFontArial8Bold},
+        {kCtlBack, CT::kButton, kOnWindow, 250, 307, 65, 22, "< " + T(kTextBackButton)},
+        {kCtlNext, CT::kButton, kOnWindow, 320, 307, 65, 22, T(kTextNextButton) + " >"},
+        {kCtlInstall, CT::kButton, kOnWindow, 325, 307, 80, 22, T(kTextInstallButton), kFontSansSerif8Bold},
+        {kCtlCancel, CT::kButton, kOnWindow, 415, 307, 60, 22, T(kTextCancelButton)},
+        {kCtlFinish, CT::kButton, kOnWindow, 415, 307, 60, 22, T(kTextFinishButton)},
+    };
 }
 
-HWND CreateControl(const ControlSpec& c, HWND parent)
-{
-    const DWORD child = WS_CHILD | WS_VISIBLE;
-    const char* cls = "Static";
-    DWORD style = child, ex = 0;
-    switch (c.kind) {
-        case kPanelWhite:
-            cls = kWhitePanelClass;
-            ex = WS_EX_CONTROLPARENT;
-            break;
-        case kPanelPage:
-            cls = kPagePanelClass;
-            ex = WS_EX_CONTROLPARENT | WS_EX_STATICEDGE;
-            break;
-        case kText:
-            style |= SS_LEFT;
-            break;
-        case kTextCentred:
-            style |= SS_CENTER;
-            break;
-        case kImage:
-            style |= SS_BITMAP | SS_CENTERIMAGE;
-            break;
-        case kIcon:
-            style |= SS_ICON | SS_CENTERIMAGE;
-            break;
-        case kRich:
-            cls = Wizard().richEditClass;
-            style |= ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL | WS_TABSTOP;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kRadioFirst:
-            cls = "Button";
-            style |= BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP;
-            break;
-        case kRadio:
-            cls = "Button";
-            style |= BS_AUTORADIOBUTTON;
-            break;
-        case kField:
-            cls = "Edit";
-            style |= ES_AUTOHSCROLL | WS_TABSTOP;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kButton:
-            cls = "Button";
-            style |= BS_PUSHBUTTON | WS_TABSTOP;
-            break;
-        case kCheck:
-            cls = "Button";
-            style |= BS_AUTOCHECKBOX | WS_TABSTOP;
-            break;
-        case kList:
-            cls = "ListBox";
-            style |= WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL;
-            ex = WS_EX_CLIENTEDGE;
-            break;
-        case kProgress:
-            cls = PROGRESS_CLASSA;
-            break;
-        case kLink:
-            style |= SS_LEFT | SS_NOTIFY;
-            break;
-    }
-    const std::string text = ControlText(c.id);
-    HWND h = CreateWindowExA(ex, cls, text.c_str(), style, c.x, c.y, c.w, c.h, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), GetModuleHandleA(nullptr), nullptr);
-    if (!h) return nullptr;
-    HFONT font = c.font ? Wizard().fonts[c.font].Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (c.kind == kProgress) SendMessageA(h, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-    if (c.kind == kList) SendMessageA(h, LB_SETHORIZONTALEXTENT, 600, 0);
-    return h;
-}
-
-HFONT MakeFont(const char* face, int points, bool bold)
-{
-    HDC dc = GetDC(nullptr);
-    const int height = -MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, dc);
-    return CreateFontA(height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
+// Hidden until their page shows.
+constexpr WizardControl kHiddenAtStart[] = {kCtlHeader,      kCtlInformationPage, kCtlLicencePage, kCtlSettingsPage,
+                                            kCtlInstallPage, kCtlStartProgram,    kCtlBack,        kCtlInstall,
+                                            kCtlProgress,    kCtlFinish};
+// The install log's width for its sideways scroll bar.
+constexpr int kLogExtent = 600;
 
 void FreeWindowResources()
 {
     WizardWindowState& w = Wizard();
-    for (ScopedFont& f : w.fonts) f.Reset();
+    w.fonts.Clear();
     w.splash.Reset();
     if (w.header) DestroyIcon(w.header);
     w.header = nullptr;
     for (HWND& h : w.controls) h = nullptr;
-}
-
-// ---- Images from the package ------------------------------------------------------
-
-std::string ReadSmallFile(const std::string& path)
-{
-    ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) return "";
-    LARGE_INTEGER size;
-    std::string bytes;
-    if (GetFileSizeEx(f.Get(), &size) && size.QuadPart > 0 && size.QuadPart <= static_cast<LONGLONG>(kMaxImageFile)) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
-        DWORD read = 0;
-        if (!ReadFile(f.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size())
-            bytes.clear();
-    }
-    return bytes;
-}
-
-// A bitmap from checked file bytes (CheckBitmapFile), built from memory.
-HBITMAP BitmapFromBytes(const std::string& bytes)
-{
-    if (!CheckBitmapFile(bytes)) return nullptr;
-    const uint32_t offBits = *reinterpret_cast<const uint32_t*>(bytes.data() + 10);
-    std::vector<uint32_t> info((offBits - 14 + 3) / 4 + 1);
-    memcpy(info.data(), bytes.data() + 14, offBits - 14);
-    std::vector<uint32_t> bits((bytes.size() - offBits + 3) / 4 + 1);
-    memcpy(bits.data(), bytes.data() + offBits, bytes.size() - offBits);
-    const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
-    HDC dc = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBitmap(dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    return bmp;
-}
-
-// The 32x32 image of a checked icon file (else its first image).
-HICON IconFromBytes(const std::string& bytes)
-{
-    if (!CheckIconFile(bytes)) return nullptr;
-    const unsigned count = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
-    unsigned pick = 0;
-    for (unsigned i = 0; i < count; ++i)
-        if (static_cast<unsigned char>(bytes[6 + 16 * i]) == 32) {
-            pick = i;
-            break;
-        }
-    const char* entry = bytes.data() + 6 + 16 * pick;
-    uint32_t size, offset;
-    memcpy(&size, entry + 8, 4);
-    memcpy(&offset, entry + 12, 4);
-    std::vector<BYTE> image(bytes.begin() + offset, bytes.begin() + offset + size);
-    return CreateIconFromResourceEx(image.data(), size, TRUE, 0x00030000, 32, 32, LR_DEFAULTCOLOR);
 }
 
 void LoadPackageImages()
@@ -473,30 +243,33 @@ void LoadPackageImages()
     const InstallState& s = *w.state;
     const std::string splash = AddBackslash(s.setupFolder) + "splash.bmp";
     if (w.io->fileExistsNonEmpty(w.io->context, splash)) {
-        w.splash.Reset(BitmapFromBytes(ReadSmallFile(splash)));
-        if (w.splash) SendMessageA(Control(30), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.splash.Get()));
+        w.splash.Reset(LoadPackageBitmap(splash));
+        if (w.splash)
+            SendMessageA(Control(kCtlSplash), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.splash.Get()));
     }
     const std::string header = s.setupFolder + "header.ico";
     HICON icon = nullptr;
-    if (w.io->fileExistsNonEmpty(w.io->context, header)) icon = IconFromBytes(ReadSmallFile(header));
+    if (w.io->fileExistsNonEmpty(w.io->context, header)) icon = LoadPackageIcon(header);
     if (icon) {
         if (w.header) DestroyIcon(w.header);
         w.header = icon;
     }
-    if (w.header) SendMessageA(Control(3), STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.header));
+    if (w.header) SendMessageA(Control(kCtlHeaderIcon), STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.header));
 }
 
-// ---- Pages, folder rules, events -------------------------------------------------------
+// ---- Pages ---------------------------------------------------------------------------------
 
 void ApplyPages()
 {
     WizardWindowState& w = Wizard();
     for (int id : kPageControls) ShowControl(id, w.pages.visible[id]);
-    EnableWindow(Control(6), w.pages.nextEnabled ? TRUE : FALSE);
-    SetText(17, T(w.pages.titleSlot));
-    SetText(2, T(w.pages.subtitleSlot));
+    EnableWindow(Control(kCtlNext), w.pages.nextEnabled ? TRUE : FALSE);
+    SetText(kCtlHeaderTitle, T(w.pages.titleSlot));
+    SetText(kCtlHeaderSubtitle, T(w.pages.subtitleSlot));
     w.state->wizardPage = w.pages.page;
 }
+
+// ---- The folder browser (the install folder's Change button) --------------------------
 
 int CALLBACK BrowseCallback(HWND hwnd, UINT msg, LPARAM, LPARAM data)
 {
@@ -523,6 +296,8 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
     return result;
 }
 
+// ---- WhileAK.exe: started with the wizard, stopped by Cancel and Finish ---------------
+
 void StopWhileAK()
 {
     WizardWindowState& w = Wizard();
@@ -532,6 +307,8 @@ void StopWhileAK()
     io.releaseHeldProgram(io.context);
     io.pause(io.context, 500);
 }
+
+// ---- Events ------------------------------------------------------------------------------
 
 // Cancel and Finish stop WhileAK.exe; closing the window, which acts as one
 // of them, only when StartAK.exe says so.
@@ -549,7 +326,7 @@ void Finish(bool stopWhileAK)
 {
     InstallState& s = *Wizard().state;
     if (stopWhileAK) StopWhileAK();
-    s.settings.startProg = static_cast<uint8_t>(Checked(36));
+    s.settings.startProg = static_cast<uint8_t>(Checked(kCtlStartProgram));
     s.quit = 1;
 }
 
@@ -558,8 +335,9 @@ void Finish(bool stopWhileAK)
 // the program files shows the last position.
 DisplayThrottle<int>& ProgressBar()
 {
-    static DisplayThrottle<int> bar(
-        [](void*, const int& percent) { SendMessageA(Control(37), PBM_SETPOS, static_cast<WPARAM>(percent), 0); });
+    static DisplayThrottle<int> bar([](void*, const int& percent) {
+        SendMessageA(Control(kCtlProgress), PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+    });
     return bar;
 }
 
@@ -569,15 +347,16 @@ InstallPageUi PageUi()
     InstallPageUi ui;
     ui.show = [](void*, int id, int visible) { ShowControl(id, visible != 0); };
     ui.setText = [](void*, int id, const std::string& text) { SetText(id, text); };
-    ui.text = [](void*, int id) { return WindowText(Control(id)); };
+    ui.text = [](void*, int id) { return WindowTextOf(Control(id)); };
     ui.checked = [](void*, int id) { return Checked(id); };
     ui.setChecked = [](void*, int id, int on) { SetChecked(id, on); };
     ui.appendLog = [](void*, const std::string& line) {
-        SendMessageA(Control(35), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessageA(Control(kCtlLog), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
     };
     ui.setLogLine = [](void*, int index, const std::string& line) {
-        SendMessageA(Control(35), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-        SendMessageA(Control(35), LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line.c_str()));
+        SendMessageA(Control(kCtlLog), LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+        SendMessageA(Control(kCtlLog), LB_INSERTSTRING, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(line.c_str()));
     };
     ui.drain = [](void*) {
         ProgressBar().Flush();
@@ -614,78 +393,80 @@ void HandleEvent(const WizardEvent& e)
     }
     const bool clicked = e.code == BN_CLICKED;
     switch (e.control) {
-        case 14:
+        case kCtlAccept:
             if (clicked) {
                 w.pages.accepted = w.pages.nextEnabled = true;
-                EnableWindow(Control(6), TRUE);
+                EnableWindow(Control(kCtlNext), TRUE);
             }
             break;
-        case 15:
+        case kCtlDecline:
             if (clicked) {
                 w.pages.accepted = w.pages.nextEnabled = false;
-                EnableWindow(Control(6), FALSE);
+                EnableWindow(Control(kCtlNext), FALSE);
             }
             break;
-        case 19:
+        case kCtlInstallFolder:
             if (e.code == EN_KILLFOCUS) {
-                const std::string field = WindowText(Control(19));
+                const std::string field = WindowTextOf(Control(kCtlInstallFolder));
                 const std::string next = InstallFolderRule(field, s.settings.programFolderName);
-                if (next != field) SetText(19, next);
+                if (next != field) SetText(kCtlInstallFolder, next);
             }
             break;
-        case 20:
+        case kCtlChangeInstallFolder:
             if (clicked) {
-                const std::string p = InstallFolderChangeRule(BrowseForFolder(T(38), s.settings.installFolder),
-                                                              s.settings.programFolderName);
-                if (!p.empty()) SetText(19, p);
+                const std::string p = InstallFolderChangeRule(
+                    BrowseForFolder(T(kTextBrowseTitle), s.settings.installFolder), s.settings.programFolderName);
+                if (!p.empty()) SetText(kCtlInstallFolder, p);
             }
             break;
-        case 22:
+        case kCtlStartMenuFolder:
             if (e.code == EN_KILLFOCUS) {
-                const std::string field = WindowText(Control(22));
+                const std::string field = WindowTextOf(Control(kCtlStartMenuFolder));
                 const std::string next = StartMenuFolderRule(field, s.settings.startMenuFolder);
-                if (next != field) SetText(22, next);
+                if (next != field) SetText(kCtlStartMenuFolder, next);
             }
             break;
-        case 23:
+        case kCtlChangeStartMenu:
             if (clicked) {
-                const std::string c = StartMenuChangeRule(ChooseStartMenuFolder(), s.settings.startMenuFolder);
-                if (!c.empty()) SetText(22, c);
+                const std::string chosen =
+                    ChooseStartMenuFolder(w.window, WindowTextOf(Control(kCtlStartMenuFolder)), s.texts, *w.io);
+                const std::string c = StartMenuChangeRule(chosen, s.settings.startMenuFolder);
+                if (!c.empty()) SetText(kCtlStartMenuFolder, c);
                 w.events.clear();  // what came while the chooser was open is ignored
             }
             break;
-        case 24:
+        case kCtlNoStartMenu:
             if (clicked) {
-                const BOOL enable = Checked(24) ? FALSE : TRUE;
-                EnableWindow(Control(22), enable);
-                EnableWindow(Control(23), enable);
+                const BOOL enable = Checked(kCtlNoStartMenu) ? FALSE : TRUE;
+                EnableWindow(Control(kCtlStartMenuFolder), enable);
+                EnableWindow(Control(kCtlChangeStartMenu), enable);
             }
             break;
-        case 4:
+        case kCtlWebLink:
             if (e.code == STN_CLICKED)
                 w.io->startProgram(w.io->context, "RunDll32.exe",
-                                   "Url.dll,FileProtocolHandler " + WindowText(Control(4)), "", kProgramNoWait,
-                                   nullptr);
+                                   "Url.dll,FileProtocolHandler " + WindowTextOf(Control(kCtlWebLink)), "",
+                                   kProgramNoWait, nullptr);
             break;
-        case 6:
+        case kCtlNext:
             if (clicked) {
                 WizardPageForward(w.pages);
                 ApplyPages();
             }
             break;
-        case 5:
+        case kCtlBack:
             if (clicked) {
                 WizardPageBack(w.pages);
                 ApplyPages();
             }
             break;
-        case 7:
+        case kCtlCancel:
             if (clicked) Cancel(true);
             break;
-        case 8:
+        case kCtlInstall:
             if (clicked) Install();
             break;
-        case 9:
+        case kCtlFinish:
             if (clicked) Finish(true);
             break;
         default:
@@ -700,9 +481,9 @@ void LoadPageText(int control, const std::string& name)
     const WizardWindowState& w = Wizard();
     const std::string base = w.state->setupFolder + name;
     if (w.io->fileExistsNonEmpty(w.io->context, base + ".rtf"))
-        LoadTextFile(control, base + ".rtf");
+        StreamInFile(Control(control), base + ".rtf");
     else if (w.io->fileExistsNonEmpty(w.io->context, base + ".txt"))
-        LoadTextFile(control, base + ".txt");
+        StreamInFile(Control(control), base + ".txt");
 }
 
 void PrepareWizard()
@@ -713,30 +494,30 @@ void PrepareWizard()
     s.cancelled = 0;
     s.quit = 0;
     s.installed = 0;
-    LoadPageText(13, "licence");
-    SendMessageA(Control(15), BM_SETCHECK, BST_CHECKED, 0);
-    SendMessageA(Control(14), BM_SETCHECK, BST_UNCHECKED, 0);
-    LoadPageText(11, "readme");
+    LoadPageText(kCtlLicenceText, "licence");
+    SendMessageA(Control(kCtlDecline), BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(Control(kCtlAccept), BM_SETCHECK, BST_UNCHECKED, 0);
+    LoadPageText(kCtlInformationText, "readme");
     ReadSettings(s, io);
     if (s.settings.web.empty())
-        ShowControl(4, false);
+        ShowControl(kCtlWebLink, false);
     else
-        SetText(4, s.settings.web);
+        SetText(kCtlWebLink, s.settings.web);
     if (s.settings.startMenu == 0)
-        for (int id : {21, 22, 23, 24}) ShowControl(id, false);
+        for (int id : {kCtlStartMenuLabel, kCtlStartMenuFolder, kCtlChangeStartMenu, kCtlNoStartMenu})
+            ShowControl(id, false);
     if (s.settings.reboot) s.settings.startProg = 0;
-    SetText(19, s.settings.installFolder);
-    SetText(22, s.settings.startMenuFolder);
-    SetChecked(25, s.settings.desktop != 0);
+    SetText(kCtlInstallFolder, s.settings.installFolder);
+    SetText(kCtlStartMenuFolder, s.settings.startMenuFolder);
+    SetChecked(kCtlDesktop, s.settings.desktop != 0);
     if (!ProgExeIsProgram(s.progExe)) {
         s.settings.startProg = 0;
-        ShowControl(25, false);
+        ShowControl(kCtlDesktop, false);
     }
-    SetText(34, T(2) + " " + s.prgSize);
+    SetText(kCtlStatus, T(kTextDiskSpace) + " " + s.prgSize);
     LoadPackageImages();
-    CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_ETCHEDHORZ, 0, 300, 483, 2, w.window, nullptr,
-                    GetModuleHandleA(nullptr), nullptr);
-    WizardPagesStart(w.pages, HoldsText(13), HoldsText(11));
+    CreateControl(w.window, {0, ControlType::kEtchedLine, kOnWindow, 0, 300, 483, 2, "", kOwnFont}, nullptr);
+    WizardPagesStart(w.pages, HoldsText(kCtlLicenceText), HoldsText(kCtlInformationText));
     s.wizardPage = w.pages.page;
     const std::string whileAK = s.setupFolder + "WhileAK.exe";
     s.whileAKStarted = 0;
@@ -767,43 +548,6 @@ void EventLoop()
     w.events.clear();
 }
 
-// ---- The start-menu chooser --------------------------------------------------------
-
-// The tree's items in order (each before its children), with their levels.
-void WalkTree(HWND tree, HTREEITEM item, int level, std::vector<TreeEntry>& out, std::vector<HTREEITEM>& handles)
-{
-    for (; item; item = TreeView_GetNextSibling(tree, item)) {
-        char text[MAX_PATH] = {};
-        TVITEMA it = {};
-        it.mask = TVIF_TEXT;
-        it.hItem = item;
-        it.pszText = text;
-        it.cchTextMax = sizeof text;
-        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&it));
-        out.push_back({text, level});
-        handles.push_back(item);
-        WalkTree(tree, TreeView_GetChild(tree, item), level + 1, out, handles);
-    }
-}
-
-HWND ChooserControl(int id) { return Wizard().chooser ? GetDlgItem(Wizard().chooser, id) : nullptr; }
-
-std::vector<std::string> ListSubFolders(void*, const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    ScopedFind h(FindFirstFileA((folder + "*.*").c_str(), &fd));
-    if (!h) return names;
-    do {
-        const std::string name = fd.cFileName;
-        if (name == "." || name == "..") continue;
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;  // junctions, symbolic links
-        names.push_back(name);
-    } while (FindNextFileA(h.Get(), &fd));
-    return names;
-}
-
 }  // namespace
 
 // ---- Public routines ------------------------------------------------------------------
@@ -814,79 +558,48 @@ LRESULT WizardWindowCallback(HWND, UINT msg, WPARAM wp, LPARAM lp)
     return 0;
 }
 
-DWORD CALLBACK StreamInCallback(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
-{
-    DWORD read = 0;
-    const BOOL ok = ReadFile(reinterpret_cast<HANDLE>(cookie), buffer, static_cast<DWORD>(wanted), &read, nullptr);
-    *got = static_cast<LONG>(read);
-    return ok ? 0 : 1;
-}
-
-int LoadTextFile(int control, const std::string& path)
-{
-    ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!f) return 0;
-    HWND editor = Control(control);
-    // The control's own limit (32,767 characters) would cut long texts.
-    SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    const std::size_t dot = path.rfind('.');
-    const bool rtf =
-        dot != std::string::npos && path.find('\\', dot) == std::string::npos &&
-        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path.c_str() + dot + 1, -1, "RTF", -1) == CSTR_EQUAL;
-    EDITSTREAM stream = {};
-    stream.dwCookie = reinterpret_cast<DWORD_PTR>(f.Get());
-    stream.pfnCallback = StreamInCallback;
-    SendMessageA(editor, EM_STREAMIN, rtf ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
-    return 0;
-}
-
 HWND OpenWizardWindow(const std::string& title)
 {
     WizardWindowState& w = Wizard();
     if (!RegisterClasses()) return nullptr;
-    if (!w.richEdit) {
-        w.richEdit = LoadLibraryA("riched20.dll");
-        w.richEditClass = "RichEdit20A";
-        if (!w.richEdit) {
-            w.richEdit = LoadLibraryA("riched32.dll");
-            w.richEditClass = "RICHEDIT";
-        }
-    }
     const struct {
+        WizardFont font;
         const char* face;
         int points;
         bool bold;
-    } fonts[] = {{"Arial", 8, false}, {"Arial", 8, true},  {"Arial", 9, false},
-                 {"Arial", 9, true},  {"Arial", 12, true}, {"MS Sans Serif", 8, true}};
-    for (int i = 0; i < 6; ++i) w.fonts[i + 1].Reset(MakeFont(fonts[i].face, fonts[i].points, fonts[i].bold));
+    } fonts[] = {{kFontArial8, "Arial", 8, false},      {kFontArial8Bold, "Arial", 8, true},
+                 {kFontArial9, "Arial", 9, false},      {kFontArial9Bold, "Arial", 9, true},
+                 {kFontArial12Bold, "Arial", 12, true}, {kFontSansSerif8Bold, "MS Sans Serif", 8, true}};
+    w.fonts.Clear();
+    for (const auto& f : fonts) w.fonts.Add(f.face, f.points, f.bold, ANSI_CHARSET);
     if (!w.header)
-        w.header =
-            static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
+        w.header = static_cast<HICON>(
+            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIconResource), IMAGE_ICON, 32, 32, 0));
 
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION;
-    RECT r = {0, 0, 480, 335};
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_CONTROLPARENT);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2, y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    const std::string caption = " " + title;
-    w.window = CreateWindowExA(WS_EX_CONTROLPARENT, kWizardClass, caption.c_str(), style, x, y, width, height, nullptr,
-                               nullptr, GetModuleHandleA(nullptr), nullptr);
+    TopWindowSpec spec;
+    spec.className = kWizardClass;
+    spec.title = " " + title;
+    spec.style = WS_OVERLAPPED | WS_CAPTION;
+    spec.exStyle = WS_EX_CONTROLPARENT;
+    spec.innerWidth = kWizardWidth;
+    spec.innerHeight = kWizardHeight;
+    w.window = CreateTopWindow(spec);
     if (!w.window) {
         FreeWindowResources();
         return nullptr;
     }
-    for (const ControlSpec& c : kControls) {
-        HWND parent = c.parent ? w.controls[c.parent] : w.window;
-        HWND h = parent ? CreateControl(c, parent) : nullptr;
-        if (!h) {
-            DestroyWindow(w.window);
-            w.window = nullptr;
-            FreeWindowResources();
-            return nullptr;
-        }
-        w.controls[c.id] = h;
+    const std::vector<ControlRow> rows = WizardRows();
+    std::vector<HWND> made;
+    if (!CreateControls(w.window, rows.data(), rows.size(), &w.fonts, &made)) {
+        DestroyWindow(w.window);
+        w.window = nullptr;
+        FreeWindowResources();
+        return nullptr;
     }
-    SkinSetColors(w.controls[36], RGB(0, 0, 0), static_cast<long>(kWhite));
+    for (std::size_t i = 0; i < rows.size(); ++i) w.controls[rows[i].id] = made[i];
+    SendMessageA(Control(kCtlProgress), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    SendMessageA(Control(kCtlLog), LB_SETHORIZONTALEXTENT, kLogExtent, 0);
+    SkinSetColors(w.controls[kCtlStartProgram], RGB(0, 0, 0), static_cast<long>(kWhite));
     for (int id : kHiddenAtStart) ShowControl(id, false);
     ShowWindow(w.window, SW_SHOW);
     UpdateWindow(w.window);
@@ -912,150 +625,6 @@ void DrainUserInput()
     w.events.clear();
 }
 
-HWND OpenFolderWindow()
-{
-    WizardWindowState& w = Wizard();
-    if (!RegisterClasses()) return nullptr;
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
-    RECT r = {0, 0, 220, 300};
-    AdjustWindowRectEx(&r, style, FALSE, 0);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    RECT parent = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (w.window) GetWindowRect(w.window, &parent);
-    const int x = parent.left + (parent.right - parent.left - width) / 2;
-    const int y = parent.top + (parent.bottom - parent.top - height) / 2;
-    const std::string caption = " " + T(39);
-    HWND chooser = CreateWindowExA(0, kChooserClass, caption.c_str(), style, x, y, width, height, w.window, nullptr,
-                                   GetModuleHandleA(nullptr), nullptr);
-    if (!chooser) return nullptr;
-    HWND tree = CreateWindowExA(
-        WS_EX_CLIENTEDGE, WC_TREEVIEWA, "",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS, 10,
-        10, 200, 260, chooser, reinterpret_cast<HMENU>(38), GetModuleHandleA(nullptr), nullptr);
-    HWND button =
-        CreateWindowExA(0, "Button", T(63).c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 75, 276, 70, 20,
-                        chooser, reinterpret_cast<HMENU>(39), GetModuleHandleA(nullptr), nullptr);
-    if (!tree || !button) {
-        DestroyWindow(chooser);
-        return nullptr;
-    }
-    HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    SendMessageA(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageA(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    ShowWindow(chooser, SW_SHOW);
-    UpdateWindow(chooser);
-    return chooser;
-}
-
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base)
-{
-    return ScanFolders(folder, list, base, ListSubFolders, nullptr);
-}
-
-void CollectStartMenuFolders(std::vector<std::string>& list)
-{
-    CollectStartMenuFoldersFrom(SpecialFolder(2), SpecialFolder(23), list, ListSubFolders, nullptr);
-}
-
-// The chooser's tree as entries in order, with their item handles; false
-// when the control does not exist.
-static bool ReadTree(int control, HWND& tree, std::vector<TreeEntry>& items, std::vector<HTREEITEM>& handles)
-{
-    tree = ChooserControl(control);
-    if (!tree) return false;
-    WalkTree(tree, TreeView_GetRoot(tree), 0, items, handles);
-    return true;
-}
-
-int FindTreeItemByPath(int control, const std::string& path)
-{
-    HWND tree;
-    std::vector<TreeEntry> items;
-    std::vector<HTREEITEM> handles;
-    return ReadTree(control, tree, items, handles) ? FindTreeItemIn(items, path) : -1;
-}
-
-std::string SelectedTreePath(int control)
-{
-    HWND tree;
-    std::vector<TreeEntry> items;
-    std::vector<HTREEITEM> handles;
-    if (!ReadTree(control, tree, items, handles)) return "";
-    HTREEITEM selected = TreeView_GetSelection(tree);
-    int index = -1;
-    for (std::size_t i = 0; i < handles.size(); ++i)
-        if (handles[i] == selected) index = static_cast<int>(i);
-    return TreePathOf(items, index);
-}
-
-std::string ChooseStartMenuFolder()
-{
-    WizardWindowState& w = Wizard();
-    // The wizard is disabled before the chooser shows, as for any modal
-    // window: no click on the wizard slips in meanwhile.
-    if (w.window) EnableWindow(w.window, FALSE);
-    w.chooser = OpenFolderWindow();
-    if (!w.chooser) {
-        if (w.window) EnableWindow(w.window, TRUE);
-        return "";
-    }
-    w.chooserClosed = w.chooserPressed = false;
-
-    std::vector<std::string> list;
-    CollectStartMenuFolders(list);
-    HWND tree = ChooserControl(38);
-    std::vector<HTREEITEM> lastAtLevel;
-    std::vector<HTREEITEM> handles;
-    for (const TreeEntry& e : TreeEntriesOf(list)) {
-        const std::size_t level = std::min(static_cast<std::size_t>(e.level), lastAtLevel.size());
-        TVINSERTSTRUCTA ins = {};
-        ins.hParent = level == 0 ? TVI_ROOT : lastAtLevel[level - 1];
-        ins.hInsertAfter = TVI_LAST;
-        ins.item.mask = TVIF_TEXT;
-        ins.item.pszText = const_cast<char*>(e.text.c_str());
-        HTREEITEM item =
-            reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&ins)));
-        lastAtLevel.resize(level);
-        lastAtLevel.push_back(item);
-        handles.push_back(item);
-    }
-    SetFocus(tree);
-    // (A tree selects its first item when it gets the focus; nothing stays
-    // selected when the field names no existing folder.)
-    const int found = FindTreeItemByPath(38, WindowText(Control(22)));
-    TreeView_SelectItem(tree, found >= 0 && static_cast<std::size_t>(found) < handles.size()
-                                  ? handles[static_cast<std::size_t>(found)]
-                                  : nullptr);
-
-    std::string result;
-    MSG msg;
-    for (;;) {
-        const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
-        if (got <= 0) {
-            if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
-        }
-        if (!IsDialogMessageA(w.chooser, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (w.chooserClosed) break;
-        if (w.chooserPressed) {
-            result = SelectedTreePath(38);
-            if (result.empty()) {
-                w.io->messageBox(w.io->context, " " + T(36), T(37), kBoxErrorOk);
-                result = WindowText(Control(22));
-            }
-            break;
-        }
-    }
-    if (w.window) EnableWindow(w.window, TRUE);
-    DestroyWindow(w.chooser);
-    w.chooser = nullptr;
-    if (w.window) SetForegroundWindow(w.window);
-    return result;
-}
-
 int RunWizard(InstallState& state, const SetupIo& io)
 {
     WizardWindowState& w = Wizard();
@@ -1066,8 +635,8 @@ int RunWizard(InstallState& state, const SetupIo& io)
     PrepareWizard();
     EventLoop();
     // The finish's first step: images 2 and 1 and the window go.
-    SkinClearColors(w.controls[36]);
-    SkinClearColors(w.controls[4]);
+    SkinClearColors(w.controls[kCtlStartProgram]);
+    SkinClearColors(w.controls[kCtlWebLink]);
     DestroyWindow(w.window);
     w.window = nullptr;
     FreeWindowResources();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text_slots.h"
+
 constexpr const char* kRecordFileName = "uninstall.dat";
 
 // Groups.
@@ -41,10 +43,23 @@ struct RecordLanguageKey {
 };
 constexpr int kRecordLanguageKeys = 17;
 constexpr RecordLanguageKey kRecordLanguageTable[kRecordLanguageKeys] = {
-    {"Titel", 70, 0},    {"Msg", 71, 0},      {"Version", 72, 0}, {"UninstInfo", 73, 0}, {"DelAll", 74, 0},
-    {"Error", 75, 0},    {"Mutex", 41, 42},   {"Status", 76, 0},  {"Logon", 57, 0},      {"User", 58, 0},
-    {"Password", 59, 0}, {"RQ_Titel", 47, 0}, {"RQ_Msg", 48, 0},  {"OK", 77, 0},         {"Cancel", 78, 0},
-    {"Ready", 79, 0},    {"Login", 60, 0},
+    {"Titel", kTextUninstallerTitle, 0},
+    {"Msg", kTextUninstallerMessage, 0},
+    {"Version", kTextUninstallerVersion, 0},
+    {"UninstInfo", kTextUninstallerInfo, 0},
+    {"DelAll", kTextUninstallerDeleteAll, 0},
+    {"Error", kTextUninstallerError, 0},
+    {"Mutex", kTextCloseProgram, kTextThenPressOk},
+    {"Status", kTextUninstallerStatus, 0},
+    {"Logon", kTextLoginWindow, 0},
+    {"User", kTextUserLabel, 0},
+    {"Password", kTextPasswordLabel, 0},
+    {"RQ_Titel", kTextLoginErrorTitle, 0},
+    {"RQ_Msg", kTextLoginError, 0},
+    {"OK", kTextUninstallerOk, 0},
+    {"Cancel", kTextUninstallerCancel, 0},
+    {"Ready", kTextUninstallerReady, 0},
+    {"Login", kTextLoginButton, 0},
 };
 
 // [StartMenu]: the start-menu links, in this order.

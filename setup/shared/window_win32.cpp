@@ -214,6 +214,7 @@ bool RunModalLoop(const ModalLoop& loop)
 {
     const bool disabled = loop.owner && loop.owner != loop.window && IsWindowEnabled(loop.owner);
     if (disabled) EnableWindow(loop.owner, FALSE);
+    if (loop.start) loop.start(loop.context);
     MSG msg = {};
     bool ended = true;
     while (!(loop.done && *loop.done) && IsWindow(loop.window)) {

@@ -156,6 +156,10 @@ struct ModalLoop {
     HWND owner = nullptr;         // disabled while the loop runs (when it was enabled), then enabled and activated
     const bool* done = nullptr;   // the loop ends once it is true
     bool dropOtherInput = false;  // keyboard and mouse input aimed at other windows is dropped
+    // Called once the owner is disabled, before the first message: the
+    // window is shown here, so that no click on the owner slips in while it
+    // comes up.
+    void (*start)(void* context) = nullptr;
     // Called after each message; work that must not run inside the window
     // procedure (a message box, say) goes here and sets *done when it ends
     // the window.

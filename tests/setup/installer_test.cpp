@@ -57,7 +57,7 @@ TEST(InstallerFlow, NoPackageRunsToTheFinishWithDefaults)
                                                "rmdir " + r.S + " *.* 00"}));
     EXPECT_EQ(r.state.titel, "--- unkown ---");
     EXPECT_EQ(r.state.setupIni, r.S + "setup.ini");
-    EXPECT_EQ(r.state.texts.slot[13], "Welcome to the installation of\n'--- unkown ---'");
+    EXPECT_EQ(r.state.texts.slot[kTextWelcomeTitle], "Welcome to the installation of\n'--- unkown ---'");
 }
 
 TEST(InstallerFlow, FirstSettingsAndBlankMutexUseTheProcessList)

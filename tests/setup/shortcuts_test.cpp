@@ -52,7 +52,7 @@ const std::string I = "C:\\Program Files\\Prog\\";
 TEST(StartMenu, FullTableInOrder)
 {
     MenuRun r("Help = doc\\help.htm\nURL = http://example.com/\nExe = tools\\Conv.exe\nUnistall = 257\n");
-    r.state.texts.slot[10] = "  Hilfe  ";
+    r.state.texts.slot[kTextHelpLink] = "  Hilfe  ";
     const std::string M = "C:\\P\\Prog\\";
     EXPECT_EQ(r.Links(), (Lines{
                              M + "My Prog.lnk -> " + I + "Prog.exe | " + I + " | |,0",

@@ -15,27 +15,27 @@ TEST(SetupTextDefaultsTest, EnglishTextsWithTitleAndVersion)
     t.slot[1] = "left over";
     SetSetupTextDefaults(t, "Tool", "");
     const std::pair<int, const char*> cases[] = {
-        {2, "Required disk space:"},
-        {12, "Uninstall"},
-        {13, "Welcome to the installation of\n'Tool'"},
-        {14, "Ambrisk will now install 'Tool' version  on your computer."},
-        {30, "Installation of\n'Tool'"},
-        {33, "Install Program 'Tool'"},
-        {41, "Close Program 'Tool' first!"},
-        {44, "Associate File Extension '$Extension' with the program?"},
-        {56, "--- not available ---"},
-        {67, "Exit"},
-        {71, "Program files And registry entries will be removed."},
-        {79, "Ready"},
+        {kTextDiskSpace, "Required disk space:"},
+        {kTextUninstallLink, "Uninstall"},
+        {kTextWelcomeTitle, "Welcome to the installation of\n'Tool'"},
+        {kTextWelcomeMessage, "Ambrisk will now install 'Tool' version  on your computer."},
+        {kTextInstallTitle, "Installation of\n'Tool'"},
+        {kTextInstallStatus, "Install Program 'Tool'"},
+        {kTextCloseProgram, "Close Program 'Tool' first!"},
+        {kTextAssociateQuestion, "Associate File Extension '$Extension' with the program?"},
+        {kTextNotAvailable, "--- not available ---"},
+        {kTextFinishButton, "Exit"},
+        {kTextUninstallerMessage, "Program files And registry entries will be removed."},
+        {kTextUninstallerReady, "Ready"},
     };
     for (const auto& [slot, text] : cases) EXPECT_EQ(t.slot[slot], text) << "T" << slot;
     for (int slot = 0; slot < kSetupTextSlots; ++slot) {
-        const bool unused = slot == 0 || slot == 1 || slot == 6 || slot == 17 || slot == 31;
+        const bool unused = slot == 0 || slot == 1 || slot == 6 || slot == kTextWelcomeNote || slot == 31;
         EXPECT_EQ(t.slot[slot].empty(), unused) << "T" << slot;
     }
     SetSetupTextDefaults(t, "A|B", "2.0");
-    EXPECT_EQ(t.slot[14], "Ambrisk will now install 'A|B' version 2.0 on your computer.");
-    EXPECT_EQ(t.slot[13], "Welcome to the installation of\n'A\nB'");
+    EXPECT_EQ(t.slot[kTextWelcomeMessage], "Ambrisk will now install 'A|B' version 2.0 on your computer.");
+    EXPECT_EQ(t.slot[kTextWelcomeTitle], "Welcome to the installation of\n'A\nB'");
 }
 
 class LoadSetupTextsTest : public ::testing::Test {
@@ -88,30 +88,30 @@ TEST_F(LoadSetupTextsTest, ReadsTheLanguageFileOverTheDefaults)
     const SetupTexts d = Defaults();
     for (int slot = 0; slot < kSetupTextSlots; ++slot) {
         switch (slot) {
-            case 3:
+            case kTextCopyProgramFiles:
                 EXPECT_EQ(t.slot[slot], "Programmdateien kopieren");
                 break;
-            case 10:
+            case kTextHelpLink:
                 EXPECT_EQ(t.slot[slot], "Hilfe");
                 break;
-            case 13:
+            case kTextWelcomeTitle:
                 EXPECT_EQ(t.slot[slot], "Willkommen zur\nInstallation");
                 break;
-            case 30:
+            case kTextInstallTitle:
                 EXPECT_EQ(t.slot[slot], "Installation von\n'$Titel'");
                 break;
-            case 41:
+            case kTextCloseProgram:
                 EXPECT_EQ(t.slot[slot],
                           "Programm '$Titel' schlie\xdf"
                           "en!");
                 break;
-            case 61:
+            case kTextNextButton:
                 EXPECT_EQ(t.slot[slot], "Wei|ter");
                 break;
-            case 67:
+            case kTextFinishButton:
                 EXPECT_EQ(t.slot[slot], "Beenden");
                 break;
-            case 79:
+            case kTextUninstallerReady:
                 EXPECT_EQ(t.slot[slot], "Fertig");
                 break;
             default:
@@ -141,12 +141,13 @@ TEST_F(LoadSetupTextsTest, OverLongTextsAreCut)
         "long.lng", "[Buttons]\r\nNext = " + std::string(60000, 'N') + "\r\n[Page01]\r\nMsg2 = " + atLimit + "\r\n");
     SetupTexts t;
     LoadSetupTexts(t, path, std::string(70000, 'T'), "1.0");
-    EXPECT_EQ(t.slot[61], std::string(kSetupTextMax, 'N'));
-    EXPECT_EQ(t.slot[15], atLimit);
-    for (int slot : {13, 14, 30, 33, 41}) {
+    EXPECT_EQ(t.slot[kTextNextButton], std::string(kSetupTextMax, 'N'));
+    EXPECT_EQ(t.slot[kTextWelcomeNext], atLimit);
+    for (int slot :
+         {kTextWelcomeTitle, kTextWelcomeMessage, kTextInstallTitle, kTextInstallStatus, kTextCloseProgram}) {
         EXPECT_EQ(t.slot[slot].size(), kSetupTextMax) << "T" << slot;
     }
-    EXPECT_EQ(t.slot[33].compare(0, 17, "Install Program '"), 0);
+    EXPECT_EQ(t.slot[kTextInstallStatus].compare(0, 17, "Install Program '"), 0);
 }
 
 // The chooser of the language window, recorded.

@@ -199,7 +199,7 @@ TEST_F(UninstallRecordTest, LineBreaksInValuesAddNothing)
     state.startMenuDir = "C:\\Menu\\A\r\n[Dirs]\r\nd = ..\\..\\";
     state.settings.progLink = "Tool\nGUID = {EVIL}";
     state.desktopLink = std::string("C:\\Desk\\x.lnk\0Script = 1", 24);
-    state.texts.slot[70] = "Titel\r[Settings]\rNoDelAll = 1";
+    state.texts.slot[kTextUninstallerTitle] = "Titel\r[Settings]\rNoDelAll = 1";
     state.doneTasks = {"0|C:\\a.lnk\r\nTask2 = 5|C:\\Windows\\win.ini", "1|C:\\b.lnk"};
     const std::string text = Written();
     for (const char* foreign : {"[Dirs]", "{EVIL}", "Script", "NoDelAll", "win.ini"})

@@ -101,8 +101,8 @@ InstallState TaskState()
     s.setupFolder = "C:\\Temp\\setup\\";
     s.startMenuDir = "C:\\Menu\\Prog\\";
     s.texts.languageNumber = 7;
-    s.texts.slot[43] = "Associate File Extension";
-    s.texts.slot[44] = "Associate File Extension '$Extension' with the program?";
+    s.texts.slot[kTextAssociateTitle] = "Associate File Extension";
+    s.texts.slot[kTextAssociateQuestion] = "Associate File Extension '$Extension' with the program?";
     return s;
 }
 

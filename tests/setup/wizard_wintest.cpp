@@ -23,6 +23,7 @@
 
 #include "texts.h"
 #include "windriver.h"
+#include "wizard_controls.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ public:
             window = DrvFindWindow((" " + title).c_str(), kWait);
             // Prepared once the wizard waits for its first event.
             WaitForInputIdle(pi_.hProcess, kWait);
-            WaitUntil([&] { return window && IsWindowVisible(window) && !Text(34).empty(); });
+            WaitUntil([&] { return window && IsWindowVisible(window) && !Text(kCtlStatus).empty(); });
         }
     }
     ~SetupRun()
@@ -200,7 +201,7 @@ public:
     std::vector<std::string> Log() const
     {
         std::vector<std::string> lines;
-        HWND list = Ctl(35);
+        HWND list = Ctl(kCtlLog);
         const LRESULT n = SendMessageA(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < n; ++i) {
             // (Across processes the list hands out its text in UTF-16.)
@@ -250,37 +251,39 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     const SetupTexts t = Texts("Wiz Plain");
 
     // Welcome: the splash picture from the package on the left.
-    EXPECT_TRUE(r.Visible(26));
-    EXPECT_FALSE(r.Visible(5));
-    EXPECT_EQ(r.Text(4), "http://www.example.com/");
+    EXPECT_TRUE(r.Visible(kCtlWelcomePage));
+    EXPECT_FALSE(r.Visible(kCtlBack));
+    EXPECT_EQ(r.Text(kCtlWebLink), "http://www.example.com/");
     DrvPixels px = Shot(r.window, "wizard-1-welcome");
     ASSERT_EQ(px.width, 480);
     EXPECT_EQ(px.At(65, 150), kSplash);
     EXPECT_EQ(px.At(300, 40), kWhite);
 
     // No licence: straight to the settings; white header with the package's icon.
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
-    EXPECT_FALSE(r.Visible(12));
-    EXPECT_EQ(r.Text(17), t.slot[22]);
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+    EXPECT_FALSE(r.Visible(kCtlLicencePage));
+    EXPECT_EQ(r.Text(kCtlHeaderTitle), t.slot[kTextSettingsTitle]);
     px = Shot(r.window, "wizard-3-settings");
     EXPECT_EQ(px.At(300, 5), kWhite);
     EXPECT_EQ(px.At(456, 25), kHeaderIcon);
-    EXPECT_EQ(r.Text(19), "C:\\wiztest\\WIZ-PLAIN\\Tool");
-    EXPECT_EQ(r.Text(22), "Wiz Company\\Tool");
-    EXPECT_TRUE(r.Checked(25));
+    EXPECT_EQ(r.Text(kCtlInstallFolder), "C:\\wiztest\\WIZ-PLAIN\\Tool");
+    EXPECT_EQ(r.Text(kCtlStartMenuFolder), "Wiz Company\\Tool");
+    EXPECT_TRUE(r.Checked(kCtlDesktop));
 
     // The folder browser opens at the proposal: OK gives the folder (it
     // already ends with the program folder name), Cancel changes nothing.
     for (int button : {IDCANCEL, IDOK}) {
-        PostMessageA(r.Ctl(20), BM_CLICK, 0, 0);
+        PostMessageA(r.Ctl(kCtlChangeInstallFolder), BM_CLICK, 0, 0);
         HWND browser = DrvFindWindowOfClass("#32770", "Browse for Folder", kWait);
         ASSERT_NE(browser, nullptr);
-        EXPECT_TRUE(WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[38]; }, 5000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return DrvGetText(GetDlgItem(browser, 14146)) == t.slot[kTextBrowseTitle]; }, 5000));
         Sleep(300);
         DrvPressButton(browser, button);
         EXPECT_TRUE(DrvWaitGone(browser, kWait));
     }
-    EXPECT_TRUE(WaitUntil([&] { return r.Text(19) == "C:\\wiztest\\WIZ-PLAIN\\Tool\\"; }, 5000)) << r.Text(19);
+    EXPECT_TRUE(WaitUntil([&] { return r.Text(kCtlInstallFolder) == "C:\\wiztest\\WIZ-PLAIN\\Tool\\"; }, 5000))
+        << r.Text(kCtlInstallFolder);
 
     // The folder field rules on leaving the fields (whole components).
     const struct {
@@ -302,35 +305,36 @@ TEST(WizardWindow, PlainInstallThroughThePages)
             << c.typed << " -> " << r.Text(c.field);
     }
     // No start-menu entry disables the start-menu field; untick again.
-    r.Click(24);
-    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(22) && !r.Enabled(23); }));
-    r.Click(24);
-    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(22) && r.Enabled(23); }));
+    r.Click(kCtlNoStartMenu);
+    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(kCtlStartMenuFolder) && !r.Enabled(kCtlChangeStartMenu); }));
+    r.Click(kCtlNoStartMenu);
+    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(kCtlStartMenuFolder) && r.Enabled(kCtlChangeStartMenu); }));
 
     // No readme: straight to the install page.
-    ASSERT_TRUE(r.ClickAndSee(6, 31));
-    EXPECT_TRUE(r.Visible(8));
-    EXPECT_FALSE(r.Visible(6));
-    EXPECT_TRUE(r.Visible(33));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    EXPECT_TRUE(r.Visible(kCtlInstall));
+    EXPECT_FALSE(r.Visible(kCtlNext));
+    EXPECT_TRUE(r.Visible(kCtlPrompt));
     Shot(r.window, "wizard-5-install-before");
 
     // Install, with a click on Cancel queued behind it: dropped.
-    PostMessageA(r.Ctl(8), BM_CLICK, 0, 0);
-    PostMessageA(r.Ctl(7), BM_CLICK, 0, 0);
-    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+    PostMessageA(r.Ctl(kCtlInstall), BM_CLICK, 0, 0);
+    PostMessageA(r.Ctl(kCtlCancel), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish); }));
     Sleep(300);
     EXPECT_TRUE(IsWindow(r.window));
     EXPECT_FALSE(r.Ended(0));
-    EXPECT_FALSE(r.Visible(7));
-    EXPECT_FALSE(r.Visible(5));
-    EXPECT_FALSE(r.Visible(33));
-    EXPECT_EQ(r.Text(34), t.slot[35]);
-    EXPECT_EQ(r.Log(),
-              (std::vector<std::string>{
-                  "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
-                  t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[4], t.slot[5], t.slot[8]}));
-    EXPECT_TRUE(r.Visible(36));
-    EXPECT_TRUE(r.Checked(36));
+    EXPECT_FALSE(r.Visible(kCtlCancel));
+    EXPECT_FALSE(r.Visible(kCtlBack));
+    EXPECT_FALSE(r.Visible(kCtlPrompt));
+    EXPECT_EQ(r.Text(kCtlStatus), t.slot[kTextInstallDone]);
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{
+                           "Wiz Plain  -  Version 2.5   (2007-04-09)", "\xA9 Ann Author   ( ann@example.com )", "",
+                           t.slot[kTextCopyProgramFiles] + "   -->   *** " + t.slot[kTextCompleted] + " ***", "",
+                           t.slot[kTextCreateUninstallEntry], t.slot[kTextCreateDesktopIcon],
+                           t.slot[kTextCreateStartMenuLinks], t.slot[kTextCreateMoreLinks]}));
+    EXPECT_TRUE(r.Visible(kCtlStartProgram));
+    EXPECT_TRUE(r.Checked(kCtlStartProgram));
     px = Shot(r.window, "wizard-5-install-after");
     // Check box 36 (at 140, 245, 330 by 15 in the window): black text on
     // opaque white.
@@ -348,7 +352,7 @@ TEST(WizardWindow, PlainInstallThroughThePages)
     DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Plain.lnk").c_str());
 
     // Finish with the box ticked starts the program.
-    r.Click(9);
+    r.Click(kCtlFinish);
     EXPECT_TRUE(r.Ended());
     EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
 }
@@ -359,41 +363,41 @@ TEST(WizardWindow, LicenceAndReadmePages)
     ASSERT_NE(r.window, nullptr);
     const SetupTexts t = Texts("Wiz Licence");
 
-    ASSERT_TRUE(r.ClickAndSee(6, 12));
-    EXPECT_EQ(r.Text(17), t.slot[18]);
-    EXPECT_FALSE(r.Enabled(6));
-    EXPECT_TRUE(r.Checked(15));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlLicencePage));
+    EXPECT_EQ(r.Text(kCtlHeaderTitle), t.slot[kTextLicenceTitle]);
+    EXPECT_FALSE(r.Enabled(kCtlNext));
+    EXPECT_TRUE(r.Checked(kCtlDecline));
     // The whole licence text, past the editor's usual 32,767 characters
     // (the empty licence.rtf counts as absent).
-    const std::string licence = r.Text(13);
+    const std::string licence = r.Text(kCtlLicenceText);
     EXPECT_GT(licence.size(), 40000u);
     EXPECT_NE(licence.find("END OF LICENCE"), std::string::npos);
     Shot(r.window, "wizard-2-licence");
 
-    r.Click(14);
-    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(6); }));
-    r.Click(15);
-    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(6); }));
-    ASSERT_TRUE(r.ClickAndSee(5, 26));  // Back to the welcome page enables Next
-    EXPECT_TRUE(r.Enabled(6));
-    ASSERT_TRUE(r.ClickAndSee(6, 12));
-    EXPECT_FALSE(r.Enabled(6));
-    r.Click(14);
-    ASSERT_TRUE(WaitUntil([&] { return r.Enabled(6); }));
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
-    EXPECT_FALSE(r.Checked(25));
-    ASSERT_TRUE(r.ClickAndSee(6, 10));
-    EXPECT_EQ(r.Text(17), t.slot[28]);
-    EXPECT_NE(r.Text(11).find("README FROM RTF"), std::string::npos);
+    r.Click(kCtlAccept);
+    EXPECT_TRUE(WaitUntil([&] { return r.Enabled(kCtlNext); }));
+    r.Click(kCtlDecline);
+    EXPECT_TRUE(WaitUntil([&] { return !r.Enabled(kCtlNext); }));
+    ASSERT_TRUE(r.ClickAndSee(kCtlBack, kCtlWelcomePage));  // Back to the welcome page enables Next
+    EXPECT_TRUE(r.Enabled(kCtlNext));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlLicencePage));
+    EXPECT_FALSE(r.Enabled(kCtlNext));
+    r.Click(kCtlAccept);
+    ASSERT_TRUE(WaitUntil([&] { return r.Enabled(kCtlNext); }));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+    EXPECT_FALSE(r.Checked(kCtlDesktop));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInformationPage));
+    EXPECT_EQ(r.Text(kCtlHeaderTitle), t.slot[kTextInformationTitle]);
+    EXPECT_NE(r.Text(kCtlInformationText).find("README FROM RTF"), std::string::npos);
     Shot(r.window, "wizard-4-information");
-    ASSERT_TRUE(r.ClickAndSee(6, 31));
-    ASSERT_TRUE(r.ClickAndSee(5, 10));
-    ASSERT_TRUE(r.ClickAndSee(5, 16));
-    ASSERT_TRUE(r.ClickAndSee(5, 12));
-    EXPECT_TRUE(r.Enabled(6));  // keeps its state
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    ASSERT_TRUE(r.ClickAndSee(kCtlBack, kCtlInformationPage));
+    ASSERT_TRUE(r.ClickAndSee(kCtlBack, kCtlSettingsPage));
+    ASSERT_TRUE(r.ClickAndSee(kCtlBack, kCtlLicencePage));
+    EXPECT_TRUE(r.Enabled(kCtlNext));  // keeps its state
 
     // Cancel: nothing installed, nothing started.
-    r.Click(7);
+    r.Click(kCtlCancel);
     EXPECT_TRUE(r.Ended());
     EXPECT_EQ(ToolValue(r.guid_, "InstallDir"), "<missing>");
     EXPECT_FALSE(r.Started());
@@ -402,10 +406,10 @@ TEST(WizardWindow, LicenceAndReadmePages)
 // Presses the chooser's button (or closes it) and returns field 22 after.
 std::string Choose(SetupRun& r, const std::string& field, bool close, bool expectBox, const std::string& shot = "")
 {
-    DrvSetText(r.Ctl(22), field.c_str());
-    PostMessageA(r.Ctl(23), BM_CLICK, 0, 0);
+    DrvSetText(r.Ctl(kCtlStartMenuFolder), field.c_str());
+    PostMessageA(r.Ctl(kCtlChangeStartMenu), BM_CLICK, 0, 0);
     const SetupTexts t = Texts("Wiz Plain");
-    HWND chooser = DrvFindWindow((" " + t.slot[39]).c_str(), kWait);
+    HWND chooser = DrvFindWindow((" " + t.slot[kTextChooserTitle]).c_str(), kWait);
     EXPECT_NE(chooser, nullptr);
     if (!chooser) return "<no chooser>";
     EXPECT_FALSE(IsWindowEnabled(r.window));
@@ -420,15 +424,15 @@ std::string Choose(SetupRun& r, const std::string& field, bool close, bool expec
                      reinterpret_cast<LPARAM>(GetDlgItem(chooser, 39)));
         if (expectBox) {
             std::string text;
-            HWND box = DrvWaitMessageBox((" " + t.slot[36]).c_str(), kWait, &text);
+            HWND box = DrvWaitMessageBox((" " + t.slot[kTextStartMenuErrorTitle]).c_str(), kWait, &text);
             EXPECT_NE(box, nullptr);
-            EXPECT_EQ(text, t.slot[37]);
+            EXPECT_EQ(text, t.slot[kTextStartMenuError]);
             if (box) DrvPressButton(box, IDOK);
         }
     }
     EXPECT_TRUE(DrvWaitGone(chooser, kWait));
     WaitUntil([&] { return IsWindowEnabled(r.window) != FALSE; });
-    return r.Text(22);
+    return r.Text(kCtlStartMenuFolder);
 }
 
 TEST(WizardWindow, StartMenuChooserAndClosingBeforeInstall)
@@ -438,7 +442,7 @@ TEST(WizardWindow, StartMenuChooserAndClosingBeforeInstall)
         CreateDirectoryA((menu + f).c_str(), nullptr);
     SetupRun r("wizplain.exe", "{WIZ-PLAIN}", "Wiz Plain 2.5");
     ASSERT_NE(r.window, nullptr);
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
 
     // Preselected two deep, its parent, or nothing (then the box).
     EXPECT_EQ(Choose(r, "WizA\\WizC\\WizD", false, false, "wizard-chooser"), "WizA\\WizC\\WizD\\Tool");
@@ -463,20 +467,22 @@ TEST(WizardWindow, RestartWantedNothingStartedAndShortLog)
     SetupRun r("wizreboot.exe", "{WIZ-REBOOT}", "Wiz Reboot 2.5");
     ASSERT_NE(r.window, nullptr);
     const SetupTexts t = Texts("Wiz Reboot");
-    EXPECT_FALSE(r.Visible(4));  // no web address
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
-    for (int id : {21, 22, 23, 24}) EXPECT_FALSE(r.Visible(id)) << id;
-    ASSERT_TRUE(r.ClickAndSee(6, 31));
-    r.Click(8);
-    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
-    EXPECT_EQ(r.Log(),
-              (std::vector<std::string>{"Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
-                                        t.slot[3] + "   -->   *** " + t.slot[9] + " ***", "", t.slot[7], t.slot[8]}));
-    EXPECT_FALSE(r.Checked(36));  // a restart clears StartProg
+    EXPECT_FALSE(r.Visible(kCtlWebLink));  // no web address
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+    for (int id : {kCtlStartMenuLabel, kCtlStartMenuFolder, kCtlChangeStartMenu, kCtlNoStartMenu})
+        EXPECT_FALSE(r.Visible(id)) << id;
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    r.Click(kCtlInstall);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish); }));
+    EXPECT_EQ(r.Log(), (std::vector<std::string>{
+                           "Wiz Reboot  -  Version 2.5", "   ( ops@example.com )", "",
+                           t.slot[kTextCopyProgramFiles] + "   -->   *** " + t.slot[kTextCompleted] + " ***", "",
+                           t.slot[kTextCreateUninstallEntry], t.slot[kTextCreateMoreLinks]}));
+    EXPECT_FALSE(r.Checked(kCtlStartProgram));  // a restart clears StartProg
     EXPECT_EQ(ToolValue(r.guid_, "StartMenu"), "");
     EXPECT_EQ(ToolValue(r.guid_, "DesktopIcon"), "0");
     // Finish: the restart prompt (it returns at once here) and no program.
-    r.Click(9);
+    r.Click(kCtlFinish);
     EXPECT_TRUE(r.Ended());
     Sleep(500);
     EXPECT_FALSE(r.Started());
@@ -489,13 +495,13 @@ TEST(WizardWindow, DamagedImagesRefusedAndClosingAfterInstallFinishes)
     DrvPixels px = Shot(r.window, "wizard-bad-images-welcome");
     ASSERT_EQ(px.width, 480);
     EXPECT_NE(px.At(65, 150), kSplash);
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
     px = Shot(r.window, "wizard-bad-images-settings");
     EXPECT_NE(px.At(456, 25), kHeaderIcon);
-    ASSERT_TRUE(r.ClickAndSee(6, 31));
-    r.Click(8);
-    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
-    EXPECT_TRUE(r.Checked(36));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    r.Click(kCtlInstall);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish); }));
+    EXPECT_TRUE(r.Checked(kCtlStartProgram));
     // Closing the window after the install acts as Finish: the program starts.
     DrvClose(r.window);
     EXPECT_TRUE(r.Ended());
@@ -530,10 +536,10 @@ TEST(WizardWindow, WhileAKStopsOnClosingOnlyWithStartAK)
             ASSERT_NE(r.window, nullptr);
             ASSERT_TRUE(WaitUntil([] { return RecorderUnderway("WhileAK.exe"); }));
             if (c.install) {
-                ASSERT_TRUE(r.ClickAndSee(6, 16));
-                ASSERT_TRUE(r.ClickAndSee(6, 31));
-                r.Click(8);
-                ASSERT_TRUE(WaitUntil([&] { return r.Visible(9); }));
+                ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+                ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+                r.Click(kCtlInstall);
+                ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish); }));
             }
             if (c.button)
                 r.Click(c.button);
@@ -568,23 +574,23 @@ TEST(WizardWindow, ClickDuringTheInstallDroppedClickOnFinishKept)
         CloseHandle(f);
     });
     ASSERT_NE(r.window, nullptr);
-    ASSERT_TRUE(r.ClickAndSee(6, 16));
-    ASSERT_TRUE(r.ClickAndSee(6, 31));
-    const RECT cancel = DrvScreenRect(r.Ctl(7)), finish = DrvScreenRect(r.Ctl(9));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    const RECT cancel = DrvScreenRect(r.Ctl(kCtlCancel)), finish = DrvScreenRect(r.Ctl(kCtlFinish));
     EXPECT_TRUE(EqualRect(&cancel, &finish));  // Finish shows in Cancel's place
-    PostMessageA(r.Ctl(8), BM_CLICK, 0, 0);
+    PostMessageA(r.Ctl(kCtlInstall), BM_CLICK, 0, 0);
     // The task has started: the installer waits for it.
     ASSERT_TRUE(WaitUntil([&] { return Exists(r.installDir_ + "slow.exe.log"); }));
     DrvMouseClick(cancel);
     Sleep(500);
-    EXPECT_FALSE(r.Visible(9));
+    EXPECT_FALSE(r.Visible(kCtlFinish));
     EndProcesses("slow.exe");
-    ASSERT_TRUE(WaitUntil([&] { return r.Visible(9) || r.Ended(0); }));
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish) || r.Ended(0); }));
     Sleep(1000);  // what was still queued has been handled by now
     EXPECT_FALSE(r.Ended(0)) << "the click made during the install acted on Finish";
     EXPECT_FALSE(r.Started());
-    ASSERT_TRUE(r.Visible(9));
-    EXPECT_TRUE(r.Checked(36));
+    ASSERT_TRUE(r.Visible(kCtlFinish));
+    EXPECT_TRUE(r.Checked(kCtlStartProgram));
     DrvMouseClick(finish);
     EXPECT_TRUE(r.Ended());
     EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));

@@ -241,8 +241,8 @@ TEST_F(WindowKitTest, PointFontHeight)
     }
 }
 
-// The owner is disabled while the loop runs and enabled after it; the loop
-// ends on the done flag.
+// The owner is disabled while the loop runs (its start included) and enabled
+// after it; the loop ends on the done flag.
 TEST_F(WindowKitTest, ModalLoopDisablesTheOwnerMeanwhile)
 {
     HWND owner = Make(Spec(300, 200));
@@ -256,8 +256,13 @@ TEST_F(WindowKitTest, ModalLoopDisablesTheOwnerMeanwhile)
     loop.window = modal;
     loop.owner = owner;
     loop.done = &g_done;
+    // start runs with the owner disabled already.
+    static bool ownerEnabledAtStart;
+    ownerEnabledAtStart = true;
+    loop.start = [](void*) { ownerEnabledAtStart = IsWindowEnabled(g_owner) != 0; };
     EXPECT_TRUE(RunModalLoop(loop));
     EXPECT_TRUE(g_done);
+    EXPECT_FALSE(ownerEnabledAtStart);
     EXPECT_FALSE(g_ownerEnabledMeanwhile);
     EXPECT_TRUE(IsWindowEnabled(owner));
 }
