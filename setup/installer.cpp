@@ -16,8 +16,11 @@ void ReadFirstSettings(InstallState& state)
     state.language = PrefReadString("Language", "");
     state.progExe = PrefReadString("ProgExe", "");
     PrefSelectGroup("Info");
-    state.titel = PrefReadString("Titel", "--- unkown ---");
-    state.version = PrefReadString("Version", "");
+    // Title and version end up in window texts (the wizard's caption, the
+    // texts that name the program): cut like the text slots, so that the
+    // windows can be made.
+    state.titel = PrefReadString("Titel", "--- unkown ---").substr(0, kSetupTextMax);
+    state.version = PrefReadString("Version", "").substr(0, kSetupTextMax);
     state.guid = PrefReadString("GUID", "");
     state.prgSize = PrefReadString("PrgSize", "");
     PrefSelectGroup("Task");

@@ -13,6 +13,7 @@
 #include "scoped_win32.h"
 #include "script.h"
 #include "setup_io.h"
+#include "window_win32.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ SetupBoxAnswer MessageBoxIo(void*, const std::string& title, const std::string& 
     if (kind == kBoxWarningOkCancel) flags = MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2;
     if (kind == kBoxQuestionYesNo) flags = MB_YESNO | MB_ICONQUESTION;
     if (kind == kBoxWarningOk) flags = MB_OK | MB_ICONWARNING;
-    return static_cast<SetupBoxAnswer>(MessageBoxA(GetActiveWindow(), text.c_str(), title.c_str(), flags));
+    return static_cast<SetupBoxAnswer>(ShowMessageBox(GetActiveWindow(), title, text, flags));
 }
 int IsAdministratorIo(void*) { return IsAdministrator(); }
 void PromptRebootIo(void*) { SetupPromptReboot(nullptr, nullptr, FALSE); }

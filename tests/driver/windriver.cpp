@@ -1,5 +1,7 @@
 #include "windriver.h"
 
+#include <string>
+
 namespace {
 
 struct FindData {
@@ -11,13 +13,14 @@ struct FindData {
 BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp)
 {
     FindData* d = reinterpret_cast<FindData*>(lp);
-    char text[512];
     if (d->className) {
         char cls[64];
         if (!GetClassNameA(hwnd, cls, sizeof cls) || lstrcmpA(cls, d->className) != 0) return TRUE;
     }
-    GetWindowTextA(hwnd, text, sizeof text);
-    if (lstrcmpA(text, d->title) == 0) {
+    // The whole title, however long: a cut one could match a shorter title.
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(hwnd)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(hwnd, &text[0], static_cast<int>(text.size()))));
+    if (text == d->title) {
         d->found = hwnd;
         return FALSE;
     }

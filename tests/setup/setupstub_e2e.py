@@ -199,17 +199,28 @@ class SetupStubTest(unittest.TestCase):
         self.assertEqual(self.new_setup_folders(), set())
 
     def test_over_long_language_texts_are_cut_and_the_wizard_opens(self):
-        ini = QUIET_INI.replace("[Settings]\r\n", "[Settings]\r\nLanguage = Long.lng#9|\r\n")
-        files = {"setup.ini": ini,
-                 "Long.lng": "[Buttons]\r\nNext = %s\r\n[Page01]\r\nMsg1 = %s\r\n" % ("N" * 60000, "M" * 60000)}
-        proc = self.run_setup(self.package(files), wait=False)
-        try:
-            winetest.wait_window(" Stub Test", 30000)
-            self.assertEqual(winetest.driver("text", " Stub Test", 6), "N" * 4096 + " >")  # Next, T61 cut
-        finally:
-            winetest.kill(proc)
-            for folder in self.new_setup_folders():
-                shutil.rmtree(folder, ignore_errors=True)
+        long_lng = "[Buttons]\r\nNext = %s\r\n[Page01]\r\nMsg1 = %s\r\n" % ("N" * 60000, "M" * 60000)
+        cases = [
+            # (what is long, setup.ini, language file, the wizard's caption, its Next button)
+            ("language texts", QUIET_INI.replace("[Settings]\r\n", "[Settings]\r\nLanguage = Long.lng#9|\r\n"),
+             long_lng, " Stub Test", "N" * 4096 + " >"),
+            ("title and version",
+             QUIET_INI.replace("Titel = Stub Test\r\n", "Titel = %s\r\nVersion = %s\r\n" % ("T" * 60000, "V" * 60000)),
+             None, " " + "T" * 4096 + " " + "V" * 4096, "Next >"),
+        ]
+        for what, ini, lng, caption, next_text in cases:
+            with self.subTest(what):
+                files = {"setup.ini": ini}
+                if lng:
+                    files["Long.lng"] = lng
+                proc = self.run_setup(self.package(files), wait=False)
+                try:
+                    winetest.wait_window(caption, 30000)
+                    self.assertEqual(winetest.driver("text", caption, 6), next_text)  # Next, T61 cut
+                finally:
+                    winetest.kill(proc)
+                    for folder in self.new_setup_folders():
+                        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
