@@ -17,6 +17,7 @@
 #include "quiet_install.h"
 #include "registry.h"
 #include "script.h"
+#include "scoped_win32.h"
 #include "setup_io.h"
 #include "shortcuts.h"
 #include "user_tasks.h"
@@ -119,6 +120,21 @@ SetupIo InstallerIo(InstallState& state)
     return io;
 }
 
+// The common controls (the progress bar and the tree) serve the wizard alone:
+// they are loaded when it opens, so that a quiet install goes without them
+// (under Wine loading them at start-up cost about 0.15 s). Kept loaded for
+// the rest of the run.
+int RunWizardWithCommonControls(InstallState& state, const SetupIo& io)
+{
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    static const HMODULE controls = LoadLibraryA("comctl32.dll");
+    if (auto init = controls ? LibraryProc<InitFn>(controls, "InitCommonControlsEx") : nullptr) {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
+        init(&icc);
+    }
+    return RunWizard(state, io);
+}
+
 void InstallerEndLogon(InstallState& state)
 {
     EndLogon(state.logon.token);
@@ -129,8 +145,6 @@ void InstallerEndLogon(InstallState& state)
 
 int InstallerMain()
 {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
     PrefStart();
     ArchiveInit();
     SkinStart();
@@ -151,7 +165,7 @@ int InstallerMain()
     hooks.extractPackage = ExtractPackage;
     hooks.chooseLanguage = ChooseLanguage;
     hooks.quietInstall = QuietInstall;
-    hooks.runWizard = RunWizard;
+    hooks.runWizard = RunWizardWithCommonControls;
     hooks.endLogon = InstallerEndLogon;
 
     RunInstaller(state, io, hooks);
