@@ -5,8 +5,6 @@
 
 #include <minizip/unzip.h>
 
-#include <zlib.h>
-
 #include <memory>
 #include <new>
 #include <vector>
@@ -291,7 +289,6 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
     if (!file.Valid()) return kArchiveError;
 
     int result;
-    uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t size = 0;
     for (;;) {
         int got = unzReadCurrentFile(zip, buffer, kChunk);
@@ -305,15 +302,16 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
             result = kArchiveWriteFailed;
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
         size += static_cast<uint64_t>(got);
     }
-    // Closing the entry after its last byte checks minizip's CRC; data that
-    // ends before the stored size is not checked there, so both are compared
-    // here too.
+    // minizip hands out at most the stored size and keeps the CRC-32 of what
+    // it handed out; closing the entry compares that with the stored CRC-32
+    // once the whole stored size was read (UNZ_CRCERROR), but not for data
+    // that ended early. So the size is compared here: together the data is
+    // checked whole, and its CRC-32 is worked out once, not twice.
     int closed = entry.Close();
     if (result == UNZ_OK) result = closed;
-    if (result == UNZ_OK && (size != info.uncompressed_size || crc != info.crc)) result = kArchiveDamaged;
+    if (result == UNZ_OK && size != info.uncompressed_size) result = kArchiveDamaged;
     if (result != UNZ_OK) return result;
 
     int date = EntryDateValue(info);
