@@ -122,7 +122,7 @@ SetupIo InstallerIo(InstallState& state)
 
 // The common controls (the progress bar and the tree) serve the wizard alone:
 // they are loaded when it opens, so that a quiet install goes without them
-// (under Wine loading them at start-up cost about 0.15 s). Kept loaded for
+// (under Wine they took 0.03 to 0.04 s of every start-up). Kept loaded for
 // the rest of the run.
 int RunWizardWithCommonControls(InstallState& state, const SetupIo& io)
 {

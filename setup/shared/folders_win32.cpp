@@ -33,7 +33,7 @@ std::string OrvelleOpenCommand()
 // The path of a shell folder; "" for a folder that does not exist or is no
 // folder of the file system. Asked for its path directly: the round trip
 // through an item list (SHGetSpecialFolderLocation, SHGetPathFromIDList)
-// gives the same path but takes 2 to 6 ms a folder under Wine, which the
+// gives the same path but takes 2 to 7 ms a folder under Wine, which the
 // protected-folder list pays 40 times.
 std::string ShellFolder(int csidl)
 {
