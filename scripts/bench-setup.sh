@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Benchmark of the installer and the uninstaller (prints figures; not a test).
 # Builds the x86_64 tree, then, under Wine on a private Xvfb display in a Wine
-# prefix of its own (build/win64/benchprefix), builds three setup packages
-# (2,003 small files, 23 large files, a nearly empty one) and times the quiet
-# install against the smallest extractor of the same setup.zip and the
-# uninstaller's normal removal against the smallest recursive delete, in
-# interleaved rounds; prints the medians and the ratios. Usage:
-#   scripts/bench-setup.sh [--rounds N] [small] [large] [empty]
+# prefix of its own (build/win64/benchprefix), builds setup packages (2,003
+# small files, 23 large files, a nearly empty one; "bare" is the nearly empty
+# one without links) and times the quiet install against the smallest
+# extractor of the same setup.zip and the uninstaller's normal removal
+# against the smallest recursive delete, in interleaved rounds; prints the
+# medians and the best times and their ratios. Usage:
+#   scripts/bench-setup.sh [--rounds N] [small] [large] [empty] [bare]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${PARLIN_BUILD_ROOT:-$top/build}

@@ -2,16 +2,18 @@
 """The installer benchmark (run through scripts/bench-setup.sh, which builds
 the x86_64 tree and provides the display and the Wine prefix).
 
-Builds three setup packages with scripts/make_package.py -- 2,003 small files
-(about 10.6 MB), 23 large files (about 107 MB), a nearly empty one -- and
-times, in interleaved rounds under the same Wine:
+Builds setup packages with scripts/make_package.py -- 2,003 small files
+(about 10.6 MB), 23 large files (about 107 MB), a nearly empty one, and the
+nearly empty one without its three links ("bare": the difference to "empty"
+is what the links cost) -- and times, in interleaved rounds under the same
+Wine:
   - the quiet install (setup.exe /Q /P=FOLDER) against bench_extract.exe, the
     smallest program on minizip that extracts the same setup.zip;
   - the uninstaller's normal removal of that install (from the press of OK to
     the end of the run) against bench_delete.exe, the smallest recursive
     delete of the same files.
-Every time is taken inside Wine by bench_timer.exe. Prints the median of each
-and the ratios.
+Every time is taken inside Wine by bench_timer.exe. Prints the median and the
+best of each and their ratios.
 
 Environment: PARLIN_BIN (the x86_64 build's bin folder), PARLIN_WINEPREFIX,
 PARLIN_WINEHOME.
@@ -95,12 +97,13 @@ def record(kind, files, folders):
 
 
 def setup_ini(kind, size):
+    links = 0 if kind == "bare" else 1
     return ("[Settings]\r\nProgExe = Tool.exe\r\nDefaultDir = %s\r\n"
             "[Info]\r\nTitel = Parlin Bench %s\r\nVersion = 1.0\r\nGUID = {5E7AB000-0000-4000-8000-0000000000%02X}\r\n"
             "PrgSize = %d MB\r\nAuthor = Bench\r\n"
-            "[Task]\r\nMutexString =\r\nDesktop = 1\r\nStartProg = 1\r\nReboot = 0\r\nNoUninstall = 0\r\nStartMenu = 1\r\n"
+            "[Task]\r\nMutexString =\r\nDesktop = %d\r\nStartProg = 1\r\nReboot = 0\r\nNoUninstall = 0\r\nStartMenu = %d\r\n"
             "[StartMenue]\r\nDefaultDir = Parlin Bench %s\r\nProgLink = Parlin Bench %s\r\nUnistall = 1\r\n"
-            % (win("run", "default"), kind, len(kind), (size + MB - 1) // MB, kind, kind))
+            % (win("run", "default"), kind, len(kind), (size + MB - 1) // MB, links, links, kind, kind))
 
 
 def shipped_program(path):
@@ -202,10 +205,11 @@ def one_round(package, zip_path, count, ours_first):
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--rounds", type=int, default=5, help="interleaved rounds per package (default 5)")
-    p.add_argument("packages", nargs="*", default=["small", "large", "empty"], help="small, large, empty")
+    p.add_argument("packages", nargs="*", default=["small", "large", "empty"], choices=["small", "large", "empty", "bare"],
+                   help="small, large, empty (default: these three), bare")
     a = p.parse_args()
     print("Installer and uninstaller against the smallest programs doing the same job; x86_64 build under %s, "
-          "%d rounds, medians in seconds" % (subprocess.run(["/usr/lib/wine/wine64", "--version"], stdout=subprocess.PIPE,
+          "%d rounds, seconds: median (best)" % (subprocess.run(["/usr/lib/wine/wine64", "--version"], stdout=subprocess.PIPE,
                                                             text=True).stdout.strip(), a.rounds))
     # One start first, so that no timed program starts the prefix.
     timer("run", os.path.join(BIN, "bench_delete.exe"), win("none"), check=False)
@@ -213,12 +217,17 @@ def main():
         package, zip_path, count, size, packed = build_package(kind)
         rounds = [one_round(package, zip_path, count, i % 2 == 0) for i in range(a.rounds)]
         med = {k: statistics.median(r[k] for r in rounds) for k in rounds[0]}
+        best = {k: min(r[k] for r in rounds) for k in rounds[0]}
+
+        def pair(ours, minimal):
+            return "%7.3f (%.3f)   minimal %-7s %7.3f (%.3f)   ratio %5.2f (%.2f)" % (
+                med[ours], best[ours], minimal, med[minimal], best[minimal],
+                med[ours] / med[minimal], best[ours] / best[minimal])
+
         print()
         print("%s: %d files, %.1f MB, setup.zip %.1f MB" % (kind, count, size / 1e6, packed / 1e6))
-        print("  quiet install   %7.3f   minimal extract %7.3f   ratio %5.2f" %
-              (med["install"], med["extract"], med["install"] / med["extract"]))
-        print("  removal         %7.3f   minimal delete  %7.3f   ratio %5.2f   (whole uninstaller run %.3f)" %
-              (med["removal"], med["delete"], med["removal"] / med["delete"], med["uninstall whole"]))
+        print("  quiet install   %s" % pair("install", "extract"))
+        print("  removal         %s   (whole uninstaller run %.3f)" % (pair("removal", "delete"), med["uninstall whole"]))
     shutil.rmtree(ROOT, ignore_errors=True)
     return 0
 

@@ -4,6 +4,7 @@
 // (archive_names.cpp); the minizip side is Windows only (archive_win32.cpp).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -75,11 +76,13 @@ std::string EntryFolderPart(const std::string& prepared);
 
 // The module's state: minizip's handle of the open archive, or none; the
 // folders made (or found) for the open archive's entries, each made once; the
-// number of the last temporary file name tried.
+// number of the last temporary file name tried; the buffer that entries are
+// read through (made at the first extraction, kept until ArchiveEnd).
 struct ArchiveState {
     void* open = nullptr;
     std::set<std::string> madeFolders;
     unsigned long tempNumber = 0;
+    std::unique_ptr<char[]> buffer;
 };
 ArchiveState& ArchiveModule();
 

@@ -5,8 +5,6 @@
 
 #include <minizip/unzip.h>
 
-#include <zlib.h>
-
 #include <memory>
 #include <new>
 #include <vector>
@@ -20,6 +18,16 @@ namespace {
 constexpr unsigned kChunk = 102400;
 
 unzFile OpenArchive() { return static_cast<unzFile>(ArchiveModule().open); }
+
+// The buffer that entries are read through, made once for the module's
+// run (a fresh one per entry cost about 30 microseconds each under Wine);
+// null when it cannot be had.
+char* ReadBuffer()
+{
+    std::unique_ptr<char[]>& buffer = ArchiveModule().buffer;
+    if (!buffer) buffer.reset(new (std::nothrow) char[kChunk]);
+    return buffer.get();
+}
 
 // Creates folder (ending in "\") with every missing parent, once for the open
 // archive: the entries of one folder make it only for the first of them.
@@ -65,14 +73,16 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 // Commit put the file in place, it is removed when this object ends.
 class PendingFile {
 public:
-    // existing: the target's attributes, INVALID_FILE_ATTRIBUTES when there is
-    // no such file.
-    PendingFile(const std::string& target, DWORD existing)
+    // Makes the target itself when there is no such file yet (one call for
+    // the usual case of a new file); only a target that exists is looked at:
+    // a folder or a read-only file is no target (no file is made then).
+    explicit PendingFile(const std::string& target)
     {
-        if (existing == INVALID_FILE_ATTRIBUTES) {
-            path_ = target;
-            if (Create(FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
-        }
+        path_ = target;
+        if (Create(FILE_ATTRIBUTE_NORMAL) || !Exists(GetLastError())) return;
+        const DWORD existing = GetFileAttributesA(target.c_str());
+        if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+            return;
         const DWORD kept = existing == INVALID_FILE_ATTRIBUTES ? 0 : existing & kKeptAttributes;
         const std::string folder = target.substr(0, target.find_last_of('\\') + 1);
         // A name of this process's own; an existing file of that name is
@@ -194,7 +204,11 @@ ArchiveState& ArchiveModule()
 
 void ArchiveInit() { ArchiveModule() = ArchiveState(); }
 
-int ArchiveEnd() { return 0; }
+int ArchiveEnd()
+{
+    ArchiveModule().buffer.reset();
+    return 0;
+}
 
 void* ArchiveOpen(const std::string& path)
 {
@@ -268,39 +282,36 @@ int ArchiveExtract(const std::string& targetFolder, int keepPaths)
     }
     if (keepPaths) MakeFolders(target + EntryFolderPart(name));
 
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[kChunk]);
+    char* buffer = ReadBuffer();
     if (!buffer) return kArchiveError;
     // A folder, a read-only file or a name that cannot be made is no target.
-    const DWORD existing = GetFileAttributesA(path.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        return kArchiveError;
-    PendingFile file(path, existing);
+    PendingFile file(path);
     if (!file.Valid()) return kArchiveError;
 
     int result;
-    uLong crc = crc32(0L, Z_NULL, 0);
     uint64_t size = 0;
     for (;;) {
-        int got = unzReadCurrentFile(zip, buffer.get(), kChunk);
+        int got = unzReadCurrentFile(zip, buffer, kChunk);
         if (got <= 0) {
             result = got;
             break;
         }
         DWORD written = 0;
-        if (!WriteFile(file.Get(), buffer.get(), static_cast<DWORD>(got), &written, nullptr) ||
+        if (!WriteFile(file.Get(), buffer, static_cast<DWORD>(got), &written, nullptr) ||
             written != static_cast<DWORD>(got)) {
             result = kArchiveWriteFailed;
             break;
         }
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), static_cast<uInt>(got));
         size += static_cast<uint64_t>(got);
     }
-    // Closing the entry after its last byte checks minizip's CRC; data that
-    // ends before the stored size is not checked there, so both are compared
-    // here too.
+    // minizip hands out at most the stored size and keeps the CRC-32 of what
+    // it handed out; closing the entry compares that with the stored CRC-32
+    // once the whole stored size was read (UNZ_CRCERROR), but not for data
+    // that ended early. So the size is compared here: together the data is
+    // checked whole, and its CRC-32 is worked out once, not twice.
     int closed = entry.Close();
     if (result == UNZ_OK) result = closed;
-    if (result == UNZ_OK && (size != info.uncompressed_size || crc != info.crc)) result = kArchiveDamaged;
+    if (result == UNZ_OK && size != info.uncompressed_size) result = kArchiveDamaged;
     if (result != UNZ_OK) return result;
 
     int date = EntryDateValue(info);

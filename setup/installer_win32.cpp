@@ -17,6 +17,7 @@
 #include "quiet_install.h"
 #include "registry.h"
 #include "script.h"
+#include "scoped_win32.h"
 #include "setup_io.h"
 #include "shortcuts.h"
 #include "user_tasks.h"
@@ -109,6 +110,21 @@ void InstallerEndLogon(InstallState& state)
     state.logon.token = nullptr;
 }
 
+// The common controls (the progress bar and the tree) serve the wizard alone:
+// they are loaded when it opens, so that a quiet install goes without them
+// (under Wine they took 0.03 to 0.04 s of every start-up). Kept loaded for
+// the rest of the run.
+int RunWizardWithCommonControls(InstallState& state, const SetupIo& io)
+{
+    using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    static const HMODULE controls = LoadLibraryA("comctl32.dll");
+    if (auto init = controls ? LibraryProc<InitFn>(controls, "InitCommonControlsEx") : nullptr) {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
+        init(&icc);
+    }
+    return RunWizard(state, io);
+}
+
 }  // namespace
 
 SetupIo InstallerIo(InstallState& state)
@@ -125,8 +141,6 @@ SetupIo InstallerIo(InstallState& state)
 
 int InstallerMain()
 {
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
     PrefStart();
     ArchiveInit();
     SkinStart();
@@ -147,7 +161,7 @@ int InstallerMain()
     hooks.extractPackage = ExtractPackage;
     hooks.chooseLanguage = ChooseLanguage;
     hooks.quietInstall = QuietInstall;
-    hooks.runWizard = RunWizard;
+    hooks.runWizard = RunWizardWithCommonControls;
     hooks.endLogon = InstallerEndLogon;
 
     RunInstaller(state, io, hooks);

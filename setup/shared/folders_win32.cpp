@@ -2,6 +2,8 @@
 #include <imagehlp.h>
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "folders.h"
 #include "registry.h"
 #include "registry_win32.h"
@@ -28,14 +30,16 @@ std::string OrvelleOpenCommand()
     return text.substr(0, text.find('\0'));
 }
 
+// The path of a shell folder; "" for a folder that does not exist or is no
+// folder of the file system. Asked for its path directly: the round trip
+// through an item list (SHGetSpecialFolderLocation, SHGetPathFromIDList)
+// gives the same path but takes 2 to 7 ms a folder under Wine, which the
+// protected-folder list pays 40 times.
 std::string ShellFolder(int csidl)
 {
-    LPITEMIDLIST list = nullptr;
-    if (SHGetSpecialFolderLocation(nullptr, csidl, &list) != S_OK || !list) return "";
     char path[MAX_PATH + 1] = {};
-    BOOL ok = SHGetPathFromIDListA(list, path);
-    CoTaskMemFree(list);
-    return ok ? std::string(path) : std::string();
+    if (SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return "";
+    return std::string(path, strnlen(path, MAX_PATH));
 }
 
 std::string FindFolder(int code)
