@@ -3,8 +3,6 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -67,33 +65,6 @@ DWORD CALLBACK ReadFileChunk(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG*
     const BOOL ok = ReadFile(reinterpret_cast<HANDLE>(cookie), buffer, static_cast<DWORD>(wanted), &read, nullptr);
     *got = static_cast<LONG>(read);
     return ok ? 0 : 1;
-}
-
-// The rest of a text in memory.
-struct TextCursor {
-    const char* next;
-    std::size_t left;
-};
-
-DWORD CALLBACK ReadTextChunk(DWORD_PTR cookie, LPBYTE buffer, LONG wanted, LONG* got)
-{
-    auto* cursor = reinterpret_cast<TextCursor*>(cookie);
-    const std::size_t n = std::min(cursor->left, static_cast<std::size_t>(wanted > 0 ? wanted : 0));
-    memcpy(buffer, cursor->next, n);
-    cursor->next += n;
-    cursor->left -= n;
-    *got = static_cast<LONG>(n);
-    return 0;
-}
-
-void StreamIn(HWND editor, bool rtf, EDITSTREAMCALLBACK reader, DWORD_PTR cookie)
-{
-    // The control's own limit (32,767 characters) would cut long texts.
-    SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
-    EDITSTREAM stream = {};
-    stream.dwCookie = cookie;
-    stream.pfnCallback = reader;
-    SendMessageA(editor, EM_STREAMIN, rtf ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
 }
 
 bool EndsInRtf(const std::string& path)
@@ -269,8 +240,6 @@ std::string WindowTextOf(HWND window)
     return text;
 }
 
-std::string ControlTextOf(HWND window, int id) { return WindowTextOf(GetDlgItem(window, id)); }
-
 std::string WipedFieldText(HWND window, int id)
 {
     HWND field = GetDlgItem(window, id);
@@ -285,12 +254,11 @@ bool StreamInFile(HWND editor, const std::string& path)
 {
     ScopedFile f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!f) return false;
-    StreamIn(editor, EndsInRtf(path), ReadFileChunk, reinterpret_cast<DWORD_PTR>(f.Get()));
+    // The control's own limit (32,767 characters) would cut long texts.
+    SendMessageA(editor, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(f.Get());
+    stream.pfnCallback = ReadFileChunk;
+    SendMessageA(editor, EM_STREAMIN, EndsInRtf(path) ? SF_RTF : SF_TEXT, reinterpret_cast<LPARAM>(&stream));
     return true;
-}
-
-void StreamInText(HWND editor, const std::string& text, bool rtf)
-{
-    TextCursor cursor = {text.data(), text.size()};
-    StreamIn(editor, rtf, ReadTextChunk, reinterpret_cast<DWORD_PTR>(&cursor));
 }

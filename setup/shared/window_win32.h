@@ -188,9 +188,8 @@ bool IsUserInputMessage(UINT msg);
 // A message box with the caller's title: MessageBox's answer.
 int ShowMessageBox(HWND owner, const std::string& title, const std::string& text, UINT flags);
 
-// The whole text of a window ("" for none) and of a window's control.
+// The whole text of a window ("" for none).
 std::string WindowTextOf(HWND window);
-std::string ControlTextOf(HWND window, int id);
 // A field's text; the buffer it passed through is wiped (for passwords).
 std::string WipedFieldText(HWND window, int id);
 
@@ -198,5 +197,3 @@ std::string WipedFieldText(HWND window, int id);
 // in ".rtf" (any case), else plain text; the control's size limit is lifted
 // first. False when the file cannot be opened.
 bool StreamInFile(HWND editor, const std::string& path);
-// The same from a text in memory.
-void StreamInText(HWND editor, const std::string& text, bool rtf);

@@ -208,7 +208,7 @@ TEST_F(WindowKitTest, ControlsFromATable)
         EXPECT_EQ(r.right - r.left, rows[i].w);
         EXPECT_EQ(r.bottom - r.top, rows[i].h);
     }
-    EXPECT_EQ(ControlTextOf(made[0], 2), "Label:");
+    EXPECT_EQ(WindowTextOf(GetDlgItem(made[0], 2)), "Label:");
     EXPECT_EQ(WindowTextOf(made[3]), "Login");
     EXPECT_EQ(WindowTextOf(nullptr), "");
     const auto fontOf = [](HWND c) { return reinterpret_cast<HFONT>(SendMessageA(c, WM_GETFONT, 0, 0)); };
@@ -360,9 +360,10 @@ TEST_F(WindowKitTest, StreamIn)
     // Longer than the control's own limit of 32,767 characters.
     std::string big;
     while (big.size() < 40000) big += std::string(78, 'x') + "\r\n";
-    StreamInText(editor, big, false);
+    ASSERT_TRUE(WriteFileText(dir.Path("big.txt"), big));
+    ASSERT_TRUE(StreamInFile(editor, dir.Path("big.txt")));
     EXPECT_GT(GetWindowTextLengthA(editor), 32767);
-    StreamInText(editor, rtf, true);
+    ASSERT_TRUE(StreamInFile(editor, dir.Path("licence.RTF")));
     EXPECT_EQ(WindowTextOf(editor), "Hello bold text");
 }
 
