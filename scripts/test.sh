@@ -4,14 +4,18 @@
 #   x86_64 build under Wine and those of the shipped i686 build under the
 #   32-bit Wine, on a private Xvfb display, inside a private network
 #   namespace (so the fixed chat port never collides with anything else).
-# Extra arguments go to ctest (for example -R server).
+# Extra arguments go to ctest (for example -R server). PARLIN_TREES names the
+# trees to build and test (default: native asan win64 win32).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${PARLIN_BUILD_ROOT:-$top/build}
+trees=${PARLIN_TREES:-native asan win64 win32}
+wanted() { [[ " $trees " == *" $1 "* ]]; }
 
 if [ "${PARLIN_TEST_INSIDE:-}" != 1 ]; then
   "$top/scripts/setup.sh"
-  "$top/scripts/build.sh" native asan win64 win32
+  # shellcheck disable=SC2086 # one word a tree
+  "$top/scripts/build.sh" $trees
   # A network namespace of our own with only loopback, when the system allows it.
   if unshare -n true 2>/dev/null; then
     exec unshare -n env PARLIN_TEST_INSIDE=1 bash -c 'ip link set lo up && exec "$0" "$@"' "$0" "$@"
@@ -48,7 +52,7 @@ wine_prefix() { # tree
   WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
   wine_warm "$1"
 }
-wine_prefix win64
+if wanted win64; then wine_prefix win64; fi
 
 # Every test has a time-out of its own (cmake/parlin.cmake); one that runs
 # out fails. A failed test is not run again: the one failure retried, Wine's
@@ -72,6 +76,7 @@ PY
 
 status=0
 for tree in native asan win64; do
+  wanted "$tree" || continue
   echo "== tests: $tree"
   log="$root/$tree/ctest-run.log"
   ctest --test-dir "$root/$tree" --output-on-failure -j "$(nproc)" "$@" 2>&1 | tee "$log" || status=1
@@ -82,19 +87,21 @@ done
 # Where 32-bit code runs only through qemu-user (scripts/setup.sh registers it),
 # the tests labelled emulation-slow are named here and left to their x86_64
 # twins above.
-echo "== tests: win32"
-started=$SECONDS
-log="$root/win32/ctest-run.log"
-skip=()
-if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
-  skip=(-LE emulation-slow)
-  echo "-- 32-bit code runs under qemu-user emulation; too slow there, run only in the win64 tree:"
-  ctest --test-dir "$root/win32" -N -L emulation-slow "$@" | sed -n 's/^ *Test *#[0-9]*: /   /p'
+if wanted win32; then
+  echo "== tests: win32"
+  started=$SECONDS
+  log="$root/win32/ctest-run.log"
+  skip=()
+  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    skip=(-LE emulation-slow)
+    echo "-- 32-bit code runs under qemu-user emulation; too slow there, run only in the win64 tree:"
+    ctest --test-dir "$root/win32" -N -L emulation-slow "$@" | sed -n 's/^ *Test *#[0-9]*: /   /p'
+  fi
+  wine_prefix win32
+  ctest --test-dir "$root/win32" --output-on-failure -j "$(nproc)" "${skip[@]}" "$@" 2>&1 | tee "$log" || status=1
+  slowest "$root/win32" "$log"
+  echo "-- win32 section: $((SECONDS - started)) s"
 fi
-wine_prefix win32
-ctest --test-dir "$root/win32" --output-on-failure -j "$(nproc)" "${skip[@]}" "$@" 2>&1 | tee "$log" || status=1
-slowest "$root/win32" "$log"
-echo "-- win32 section: $((SECONDS - started)) s"
 
 # One code format for every C++ source.
 if [ $# -eq 0 ]; then
