@@ -353,8 +353,8 @@ TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
     const struct {
         const char* what;
         Obstacle obstacle;
-        bool existed;       // the file held before
-        long long budget;   // bytes a full disk still takes
+        bool existed;      // the file held before
+        long long budget;  // bytes a full disk still takes
     } cases[] = {
         {"nothing can be written", FullDisk, true, 0},
         {"cut short at once", FullDisk, true, 5},
