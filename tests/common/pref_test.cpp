@@ -357,7 +357,7 @@ TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
         long long budget;  // bytes a full disk still takes
     } cases[] = {
         {"nothing can be written", FullDisk, true, 0},
-        {"cut short at once", FullDisk, true, 5},
+        {"cut short in the middle", FullDisk, true, 20},
         {"cut short at the last byte", FullDisk, true, static_cast<long long>(after.size()) - 1},
         {"a new file cut short", FullDisk, false, 5},
         {"a folder at the temporary name", FolderAtTemporaryName, true, -1},

@@ -440,7 +440,7 @@ TEST_F(UserTaskFiles, IniEntryThatCannotBeWrittenReportsIt)
     const std::string path = dir.Path("app.ini");
     const std::string before = "[Main]\r\nKey = old\r\nOther = 1\r\n";
     WriteWholeFile(path, before);
-    SysFailWritesAfter(4);
+    SysFailWritesAfter(16);
     EXPECT_EQ(WriteIniEntry(path, "Main", "Key", "new"), 0);
     SysFailWritesAfter(-1);
     EXPECT_EQ(ReadWholeFile(path), before);
