@@ -341,9 +341,9 @@ TEST_F(PrefTest, EndClosesAFileLeftOpen)
 
 // Closing after a write that cannot be completed (a full disk at any point,
 // a folder where the temporary file or the file itself would go, a file that
-// could only be read) reports it and leaves the old file byte for byte as it
-// was, with no temporary file beside it; with room again the whole new text
-// replaces it.
+// could only be opened for reading while another program read it) reports it
+// and leaves the old file byte for byte as it was, with no temporary file
+// beside it; with room again the whole new text replaces it.
 TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
 {
     namespace fs = std::filesystem;
@@ -363,7 +363,7 @@ TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
         {"a folder at the temporary name", FolderAtTemporaryName, true, -1},
         {"a folder at the file's name", FolderAtName, false, -1},
 #ifdef _WIN32
-        {"a read-only file", ReadOnly, true, -1},
+        {"a file opened for reading only", ReadOnly, true, -1},
 #endif
     };
     int serial = 0;
@@ -374,16 +374,17 @@ TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
         if (c.existed) WriteWholeFile(file, before);
         if (c.obstacle == FolderAtTemporaryName) fs::create_directory(temporary);
         if (c.obstacle == FolderAtName) fs::create_directory(file);
-        if (c.obstacle == ReadOnly) fs::permissions(file, fs::perms::owner_write, fs::perm_options::remove);
+        SysFile reader;  // while it is open, the file can be opened for reading only
+        if (c.obstacle == ReadOnly) reader = SysFileOpen(file, SysOpen::Read);
 
         EXPECT_EQ(PrefOpen(file), c.existed ? 1 : 0);
+        reader.reset();
         PrefSelectGroup("Main");
         PrefWriteString("Key", "a longer new value");
         SysFailWritesAfter(c.budget);
         EXPECT_EQ(PrefClose(), 0);
         SysFailWritesAfter(-1);
 
-        if (c.obstacle == ReadOnly) fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
         if (c.existed)
             EXPECT_EQ(ReadWholeFile(file), before);
         else
