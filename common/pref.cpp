@@ -280,7 +280,7 @@ bool Rewrite()
     } catch (const std::exception&) {  // out of memory: the file stays as it was
         return false;
     }
-    g_pref.file.reset();  // closed, or it could not be replaced
+    g_pref.file.reset();  // an open file cannot be replaced
     return SysWriteFileReplacing(name, out.data(), out.size());
 }
 
