@@ -21,6 +21,8 @@ struct PrefLine {
 
 struct PrefState {
     SysFile file;
+    std::string fileName;        // the open file's name, where closing writes it
+    bool readOnly = false;       // opened for reading only: writes are lost
     bool inMemory = false;       // a text of PrefOpenText, no file behind it
     std::string rememberedName;  // kept only when opening failed
     bool written = false;
@@ -223,6 +225,8 @@ void InsertLine(std::size_t at, const PrefLine& line)
 void Release()
 {
     g_pref.file.reset();
+    g_pref.fileName.clear();
+    g_pref.readOnly = false;
     g_pref.inMemory = false;
     g_pref.rememberedName.clear();
     g_pref.written = false;
@@ -263,11 +267,21 @@ std::string RewriteText()
     return out;
 }
 
-void Rewrite()
+// The new text goes to a temporary file beside the old one and replaces it
+// only once complete, so a failed or short write leaves the old file whole.
+// A file that could only be read keeps its old text; its writes are lost.
+bool Rewrite()
 {
-    const std::string out = RewriteText();
-    SysFileData* f = g_pref.file.get();
-    if (SysFileSeek(f, 0) && SysFileWrite(f, out.data(), out.size())) SysFileTruncateHere(f);
+    if (g_pref.readOnly) return false;
+    const std::string& name = g_pref.file ? g_pref.fileName : g_pref.rememberedName;
+    std::string out;
+    try {
+        out = RewriteText();
+    } catch (const std::exception&) {  // out of memory: the file stays as it was
+        return false;
+    }
+    g_pref.file.reset();  // an open file cannot be replaced
+    return SysWriteFileReplacing(name, out.data(), out.size());
 }
 
 // Parses the text buffer, which holds n bytes of text and two NUL bytes.
@@ -313,18 +327,24 @@ int PrefCreate(const std::string& fileName)
 {
     PrefClose();
     g_pref.file = SysFileOpen(fileName, SysOpen::Create);
-    return g_pref.file ? 1 : 0;
+    if (!g_pref.file) return 0;
+    g_pref.fileName = fileName;
+    return 1;
 }
 
 int PrefOpen(const std::string& fileName)
 {
     PrefClose();
     g_pref.file = SysFileOpen(fileName, SysOpen::ReadWrite);
-    if (!g_pref.file) g_pref.file = SysFileOpen(fileName, SysOpen::Read);
     if (!g_pref.file) {
-        g_pref.rememberedName = fileName;
-        return 0;
+        g_pref.file = SysFileOpen(fileName, SysOpen::Read);
+        if (!g_pref.file) {
+            g_pref.rememberedName = fileName;
+            return 0;
+        }
+        g_pref.readOnly = true;
     }
+    g_pref.fileName = fileName;
     try {
         long long size = SysFileSize(g_pref.file.get());
         if (size > 0 && static_cast<unsigned long long>(size) < SIZE_MAX - 2) {
@@ -469,12 +489,9 @@ std::string PrefKeyName()
     return g_pref.utf8 ? FromUtf8(l.first) : std::string(l.first);
 }
 
-void PrefClose()
+int PrefClose()
 {
-    if (g_pref.written && !g_pref.inMemory) {
-        if (!g_pref.file && !g_pref.rememberedName.empty())
-            g_pref.file = SysFileOpen(g_pref.rememberedName, SysOpen::OpenOrCreate);
-        if (g_pref.file) Rewrite();
-    }
+    const bool kept = !g_pref.written || g_pref.inMemory || Rewrite();
     Release();
+    return kept ? 1 : 0;
 }

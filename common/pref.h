@@ -62,4 +62,9 @@ std::string PrefKeyValue();
 std::string PrefKeyName();
 
 // Rewrites the file when something was written, then releases everything.
-void PrefClose();
+// The new text goes to a temporary file in the same folder, which replaces
+// the file (or becomes it, when opening found none) only once it is complete.
+// Non-zero when nothing was to be written or the file now holds the new
+// text; 0 when it could not be written, and the file stays as it was. A file
+// that could only be opened for reading keeps its text as well (0).
+int PrefClose();

@@ -19,15 +19,13 @@ void SysIoEnd() { g_sysio = SysIoState(); }
 
 void SysFailWritesAfter(long long bytes) { g_sysio.writeBudget = bytes < 0 ? -1 : bytes; }
 
-bool SysWriteAllowed(std::size_t n)
+std::size_t SysWriteAllowance(std::size_t n)
 {
-    if (g_sysio.writeBudget < 0) return true;
-    if (static_cast<unsigned long long>(g_sysio.writeBudget) < n) {
-        g_sysio.writeBudget = 0;
-        return false;
-    }
-    g_sysio.writeBudget -= static_cast<long long>(n);
-    return true;
+    if (g_sysio.writeBudget < 0) return n;
+    const std::size_t allowed =
+        static_cast<unsigned long long>(g_sysio.writeBudget) < n ? static_cast<std::size_t>(g_sysio.writeBudget) : n;
+    g_sysio.writeBudget -= static_cast<long long>(allowed);
+    return allowed;
 }
 
 std::string SysTemporaryName(const std::string& path) { return path + ".new"; }

@@ -67,7 +67,8 @@ void SysIoStart();
 void SysIoEnd();
 
 // Seam for tests: once bytes more bytes have been written, every write fails
-// as on a full disk (nothing of it is written); -1 lifts it.
+// as on a full disk: the write that runs over puts down what still fits and
+// fails, later ones put down nothing. -1 lifts it.
 void SysFailWritesAfter(long long bytes);
 
 // A broken-down local wall-clock time.

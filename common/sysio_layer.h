@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 
-// False when the write-failure seam fails a write of n bytes; otherwise the
-// bytes count against it and true.
-bool SysWriteAllowed(std::size_t n);
+// How many of the n bytes of a write reach the file: all of them, or as many
+// as the write-failure seam still lets through (a full disk cuts a write
+// short). What is let through counts against the seam.
+std::size_t SysWriteAllowance(std::size_t n);

@@ -70,15 +70,16 @@ std::size_t SysFileRead(SysFileData* f, void* buf, std::size_t n)
 
 bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
 {
-    if (!f || !SysWriteAllowed(n)) return false;
+    if (!f) return false;
+    const std::size_t allowed = SysWriteAllowance(n);
     std::size_t done = 0;
-    while (done < n) {
-        ssize_t put = write(f->fd, static_cast<const char*>(buf) + done, n - done);
+    while (done < allowed) {
+        ssize_t put = write(f->fd, static_cast<const char*>(buf) + done, allowed - done);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) return false;
         done += static_cast<std::size_t>(put);
     }
-    return true;
+    return allowed == n;
 }
 
 bool SysFileSeek(SysFileData* f, long long pos)

@@ -59,15 +59,16 @@ std::size_t SysFileRead(SysFileData* f, void* buf, std::size_t n)
 
 bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
 {
-    if (!f || !SysWriteAllowed(n)) return false;
+    if (!f) return false;
+    const std::size_t allowed = SysWriteAllowance(n);
     std::size_t done = 0;
-    while (done < n) {
-        DWORD want = static_cast<DWORD>(n - done > 0x40000000u ? 0x40000000u : n - done);
+    while (done < allowed) {
+        DWORD want = static_cast<DWORD>(allowed - done > 0x40000000u ? 0x40000000u : allowed - done);
         DWORD put = 0;
         if (!WriteFile(f->h, static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0) return false;
         done += put;
     }
-    return true;
+    return allowed == n;
 }
 
 bool SysFileSeek(SysFileData* f, long long pos)

@@ -232,8 +232,7 @@ int WriteIniEntry(const std::string& file, const std::string& group, const std::
     PrefOpen(file);
     if (!group.empty()) PrefSelectGroup(group);
     PrefWriteString(key, value);
-    PrefClose();
-    return 1;
+    return PrefClose() ? 1 : 0;
 }
 
 int AssociateExtension(const SetupIo& io, const std::string& extension, const std::string& description,

@@ -20,8 +20,9 @@ int8_t TaskByte(const std::string& text);
 int IniFileEditable(const std::string& bytes);
 // Sets key = value in group ("" = none) of the INI file through the
 // preference module, creating the file when it is missing. An existing file
-// that IniFileEditable refuses is left untouched (0). 1 when written. The
-// preference module's open file is closed. For the real SetupIo table.
+// that IniFileEditable refuses is left untouched (0), and so is a file that
+// cannot be written (0). 1 when written. The preference module's open file
+// is closed. For the real SetupIo table.
 int WriteIniEntry(const std::string& file, const std::string& group, const std::string& key, const std::string& value);
 
 // Writes the registry rows of a file association in the layout that the

@@ -1,8 +1,10 @@
 #include "pref.h"
 #include "scratch.h"
+#include "sysio.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -335,6 +337,72 @@ TEST_F(PrefTest, EndClosesAFileLeftOpen)
     PrefEnd();
     EXPECT_EQ(ReadWholeFile(path), "FirstStart = 0\r\n");
     EXPECT_EQ(PrefReadLong("FirstStart", 9), 9);
+}
+
+// Closing after a write that cannot be completed (a full disk at any point,
+// a folder where the temporary file or the file itself would go, a file that
+// could only be opened for reading while another program read it) reports it
+// and leaves the old file byte for byte as it was, with no temporary file
+// beside it; with room again the whole new text replaces it.
+TEST_F(PrefTest, FailedRewriteKeepsTheOldFileWhole)
+{
+    namespace fs = std::filesystem;
+    const std::string before = "; kept\r\n[Main]\r\nKey=old\r\n\r\n[Other]\r\nA = 1\r\n";
+    const std::string after = "; kept\r\n[Main]\r\nKey = a longer new value\r\n[Other]\r\nA = 1\r\n";
+    enum Obstacle { FullDisk, FolderAtTemporaryName, FolderAtName, ReadOnly };
+    const struct {
+        const char* what;
+        Obstacle obstacle;
+        bool existed;      // the file held before
+        long long budget;  // bytes a full disk still takes
+    } cases[] = {
+        {"nothing can be written", FullDisk, true, 0},
+        {"cut short in the middle", FullDisk, true, 20},
+        {"cut short at the last byte", FullDisk, true, static_cast<long long>(after.size()) - 1},
+        {"a new file cut short", FullDisk, false, 5},
+        {"a folder at the temporary name", FolderAtTemporaryName, true, -1},
+        {"a folder at the file's name", FolderAtName, false, -1},
+#ifdef _WIN32
+        {"a file opened for reading only", ReadOnly, true, -1},
+#endif
+    };
+    int serial = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.Path("case" + std::to_string(++serial) + ".ini");
+        const std::string temporary = SysTemporaryName(file);
+        if (c.existed) WriteWholeFile(file, before);
+        if (c.obstacle == FolderAtTemporaryName) fs::create_directory(temporary);
+        if (c.obstacle == FolderAtName) fs::create_directory(file);
+        SysFile reader;  // while it is open, the file can be opened for reading only
+        if (c.obstacle == ReadOnly) reader = SysFileOpen(file, SysOpen::Read);
+
+        EXPECT_EQ(PrefOpen(file), c.existed ? 1 : 0);
+        reader.reset();
+        PrefSelectGroup("Main");
+        PrefWriteString("Key", "a longer new value");
+        SysFailWritesAfter(c.budget);
+        EXPECT_EQ(PrefClose(), 0);
+        SysFailWritesAfter(-1);
+
+        if (c.existed)
+            EXPECT_EQ(ReadWholeFile(file), before);
+        else
+            EXPECT_EQ(fs::is_directory(file), c.obstacle == FolderAtName);
+        EXPECT_EQ(FileExists(file), c.existed || c.obstacle == FolderAtName);
+        EXPECT_EQ(fs::is_directory(temporary), c.obstacle == FolderAtTemporaryName);
+        EXPECT_EQ(FileExists(temporary), c.obstacle == FolderAtTemporaryName);
+    }
+
+    OpenWith(before);
+    PrefSelectGroup("Main");
+    PrefWriteString("Key", "a longer new value");
+    EXPECT_EQ(PrefClose(), 1);
+    EXPECT_EQ(ReadWholeFile(path), after);
+    EXPECT_FALSE(FileExists(SysTemporaryName(path)));
+    ASSERT_NE(PrefOpen(path), 0);  // only read: nothing to write, nothing failed
+    EXPECT_EQ(PrefClose(), 1);
+    SysIoEnd();
 }
 
 // A text without a file reads, takes writes and lays its text out as a file

@@ -66,6 +66,26 @@ TEST(SysFile, OpenFilesLetOthersOnlyRead)
 }
 #endif
 
+// The full-disk seam cuts the write that runs over it short and fails it;
+// later writes put down nothing until it is lifted.
+TEST(SysFile, FullDiskCutsAWriteShort)
+{
+    ScratchDir dir;
+    const std::string path = dir.Path("s.bin");
+    {
+        SysFile f = SysFileOpen(path, SysOpen::Create);
+        ASSERT_TRUE(f);
+        SysFailWritesAfter(7);
+        EXPECT_TRUE(SysFileWrite(f.get(), "abc", 3));
+        EXPECT_FALSE(SysFileWrite(f.get(), "defghi", 6));
+        EXPECT_FALSE(SysFileWrite(f.get(), "j", 1));
+        SysFailWritesAfter(-1);
+        EXPECT_TRUE(SysFileWrite(f.get(), "k", 1));
+    }
+    EXPECT_EQ(ReadWholeFile(path), "abcdefgk");
+    SysIoEnd();
+}
+
 // A new content replaces a file only when all of it was written; a failed
 // write (the layer's full-disk seam) leaves the old file and no temporary one.
 TEST(SysFile, ReplacingWriteIsAllOrNothing)

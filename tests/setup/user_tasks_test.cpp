@@ -6,6 +6,7 @@
 #include "pref.h"
 #include "registry.h"
 #include "setup_io.h"
+#include "sysio.h"
 
 #include <gtest/gtest.h>
 
@@ -430,6 +431,22 @@ TEST_F(UserTaskFiles, IniEntryLeavesUtf16AndBinaryFilesAlone)
         EXPECT_EQ(WriteIniEntry(path, c.group, "Key", "v"), c.result);
         EXPECT_EQ(ReadWholeFile(path), c.after.empty() ? c.before : c.after);
     }
+}
+
+// An INI file that cannot be written (a full disk) keeps its bytes, and the
+// entry reports that it was not written.
+TEST_F(UserTaskFiles, IniEntryThatCannotBeWrittenReportsIt)
+{
+    const std::string path = dir.Path("app.ini");
+    const std::string before = "[Main]\r\nKey = old\r\nOther = 1\r\n";
+    WriteWholeFile(path, before);
+    SysFailWritesAfter(16);
+    EXPECT_EQ(WriteIniEntry(path, "Main", "Key", "new"), 0);
+    SysFailWritesAfter(-1);
+    EXPECT_EQ(ReadWholeFile(path), before);
+    EXPECT_FALSE(FileExists(SysTemporaryName(path)));
+    EXPECT_EQ(WriteIniEntry(path, "Main", "Key", "new"), 1);
+    EXPECT_EQ(ReadWholeFile(path), "[Main]\r\nKey = new\r\nOther = 1\r\n");
 }
 
 TEST_F(UserTaskFiles, RunUserTasksReadsTheListInOrder)
