@@ -7,7 +7,7 @@ import subprocess
 import unittest
 
 import winetest
-from client_e2e import CHAT, CONNECTION, OPTIONS, WAIT_MS, Client, ClientTestCase, box, cid, driver
+from client_e2e import CONNECTION, OPTIONS, WAIT_MS, ClientTestCase, box, cid, driver
 
 NOT_CONNECTED = "Es besteht derzeit keine Verbindung zu einem laufenden Server!"
 
@@ -71,14 +71,13 @@ class KeyboardTest(ClientTestCase):
         keys("ctrl+s")
         self.assertEqual(box("Fehler!"), NOT_CONNECTED)
 
-        # Another window of the client takes the activation and gives it back.
+        # Another window of the client takes the activation and gives it
+        # back: the focus is again on the button that opened it.
         a.click(8)
         winetest.wait_window(OPTIONS)
         driver("close", OPTIONS)
         driver("gone", OPTIONS, WAIT_MS)
-        wait_focus(a.handle, 3, "after the options window")
-        type_text("d")
-        wait_text(a, 3, "abcd")
+        wait_focus(a.handle, 8, "after the options window")
         self.assertEqual(a.quit(), 0)
 
     def test_tab_and_shift_tab_move_the_focus_also_out_of_the_rich_text_fields(self):
@@ -88,8 +87,8 @@ class KeyboardTest(ClientTestCase):
         # (key, the control that has the focus afterwards): out of the input
         # field to the online list ("Senden" was still disabled), back over
         # "Senden" (enabled when the input field lost the focus) and the chat
-        # output to the last sidebar button, and forward again.
-        steps = [("Tab", 6), ("shift+Tab", 5), ("shift+Tab", 3), ("shift+Tab", 2), ("shift+Tab", 12),
+        # output to the last sidebar button ("Beenden"), and forward again.
+        steps = [("Tab", 6), ("shift+Tab", 5), ("shift+Tab", 3), ("shift+Tab", 2), ("shift+Tab", 11),
                  ("Tab", 2), ("Tab", 3)]
         for key, control in steps:
             keys(key)

@@ -153,8 +153,11 @@ TEST_F(LookTest, SoundsPlayAndRestartOnTheDevice)
     PlayEventSound(0, 3);
     EXPECT_EQ(0, IsSoundPlaying(3));
     // The exit's wait for the offline sound is bounded by its length.
-    for (const SoundAsset& a : kSoundAssets)
-        if (a.number != 3) EXPECT_EQ(static_cast<uint32_t>(a.milliseconds), SoundLengthMs(a.number)) << a.number;
+    for (const SoundAsset& a : kSoundAssets) {
+        if (a.number != 3) {
+            EXPECT_EQ(static_cast<uint32_t>(a.milliseconds), SoundLengthMs(a.number)) << a.number;
+        }
+    }
 
     // "Fun" and "going offline" is sound 7, 4.75 s long.
     PlayEventSound(1, 2);
