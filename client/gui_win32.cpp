@@ -984,8 +984,8 @@ int ClientMessageBox(const std::string& text, const char* title, UINT flags)
     HWND fg = GetForegroundWindow();
     DWORD pid = 0;
     if (fg) GetWindowThreadProcessId(fg, &pid);
-    // Disabling the windows can take the focus away before the box takes the
-    // activation: the control that has it now gets it back afterwards.
+    // The control that has the focus now gets it back when the box closes,
+    // also when the focus leaves it before the box takes the activation.
     if (HWND f = GetFocus()) {
         HWND top = GetAncestor(f, GA_ROOT);
         int w = WindowNumberOf(top);

@@ -108,8 +108,10 @@ int RegisterSoundData(int sound, const void* data, size_t size)
     if (p2) std::memcpy(p2, samples + n1, n2);
     buffer->Unlock(p1, n1, p2, n2);
     g_sound.buffers[sound] = buffer;
+    // Rounded up: the exit waits for the sound no shorter than it plays.
     if (format.nAvgBytesPerSec > 0)
-        g_sound.lengthMs[sound] = static_cast<uint32_t>(static_cast<uint64_t>(bytes) * 1000 / format.nAvgBytesPerSec);
+        g_sound.lengthMs[sound] = static_cast<uint32_t>(
+            (static_cast<uint64_t>(bytes) * 1000 + format.nAvgBytesPerSec - 1) / format.nAvgBytesPerSec);
     return 1;
 }
 
