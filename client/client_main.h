@@ -1,6 +1,7 @@
 // The chat client's start-up, main loop and shutdown (ClientMain), and the
 // state that only the main loop keeps.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "chat_windows.h"
@@ -25,6 +26,20 @@ std::string HistoryDeleteQuestion(const std::string& fileName);
 
 // The whole life of the client; returns the exit code, always 0.
 int ClientMain();
+
+// How the exit waits for the offline sound: whether the sound still plays, a
+// clock in milliseconds (it may wrap) and a short pause between two looks.
+struct SoundWaitHooks {
+    int (*isPlaying)(int sound);
+    uint32_t (*nowMs)();
+    void (*pause)();
+};
+// How much longer than its own length a sound is waited for.
+constexpr uint32_t kSoundWaitMarginMs = 1000;
+// Waits while the sound plays, but no longer than lengthMs and the margin
+// from now, so that a sound device that never stops cannot hold up the exit.
+// 1 when the sound has ended, 0 when the wait was cut off.
+int WaitForSoundEnd(int sound, uint32_t lengthMs, const SoundWaitHooks& hooks);
 
 // Texts of the main loop.
 constexpr const char* kNotConnectedText = "Es besteht derzeit keine Verbindung zu einem laufenden Server!";

@@ -36,3 +36,14 @@ std::string HistoryDeleteQuestion(const std::string& fileName)
            "\" wirklich l\xf6schen m\xf6"
            "chten?";
 }
+
+int WaitForSoundEnd(int sound, uint32_t lengthMs, const SoundWaitHooks& hooks)
+{
+    const uint32_t limit = lengthMs + kSoundWaitMarginMs;
+    const uint32_t start = hooks.nowMs();
+    while (hooks.isPlaying(sound)) {
+        if (static_cast<uint32_t>(hooks.nowMs() - start) >= limit) return 0;
+        hooks.pause();
+    }
+    return 1;
+}

@@ -203,6 +203,10 @@ void RunMainLoop()
     }
 }
 
+uint32_t TickMs() { return GetTickCount(); }
+void SoundWaitPause() { Sleep(10); }
+const SoundWaitHooks kSoundWait = {IsSoundPlaying, TickMs, SoundWaitPause};
+
 // Last step of every way out: the window background, then the services.
 int EndServices()
 {
@@ -261,8 +265,9 @@ int ClientMain()
     if (g_connection.connected) GoOffline();
     SaveSettings();
     if (g_settings.soundUse == 1) {
+        // Let the offline sound end, but not wait on a device that never stops.
         const int offline = SoundNumber(static_cast<int>(g_settings.soundPattern), kSoundOffline);
-        while (IsSoundPlaying(offline)) Sleep(10);  // let the offline sound end
+        WaitForSoundEnd(offline, SoundLengthMs(offline), kSoundWait);
     }
     return EndServices();
 }

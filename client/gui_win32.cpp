@@ -40,6 +40,7 @@ struct GuiState {
     int parentWindow = -1;
     std::deque<WindowEvent> events;
     int shortcutItem[kWindowCount];
+    HWND lastFocus[kWindowCount] = {};  // the control that had the focus when the window was left
 };
 GuiState g_gui;
 
@@ -135,15 +136,45 @@ LRESULT HandleControlMessages(UINT message, WPARAM wp, LPARAM lp, bool* handled)
     return 0;
 }
 
+bool IsKeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Remembers the control of window w that has the keyboard focus, if any.
+void RememberFocus(int w, HWND top)
+{
+    HWND f = GetFocus();
+    if (f && IsChild(top, f)) g_gui.lastFocus[w] = f;
+}
+
+// When a window is activated again (also when a message box or another
+// window it handed the activation to closes), the system gives the focus to
+// the window itself: it goes back to the control that had it, when that
+// control can still take it.
+bool RestoreFocus(int w, HWND top)
+{
+    HWND f = g_gui.lastFocus[w];
+    if (!f || !IsWindow(f) || !IsChild(top, f) || !IsWindowVisible(f) || !IsWindowEnabled(f)) return false;
+    SetFocus(f);
+    return true;
+}
+
 LRESULT CALLBACK ClientWindowProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
 {
     bool handled;
     LRESULT r = HandleControlMessages(message, wp, lp, &handled);
     if (handled) return r;
-    if (message == WM_CLOSE) {
-        int w = WindowNumberOf(hwnd);
-        if (w >= 0) PushEvent(kCloseEvent, w);
-        return 0;
+    const int w = WindowNumberOf(hwnd);
+    switch (message) {
+        case WM_CLOSE:
+            if (w >= 0) PushEvent(kCloseEvent, w);
+            return 0;
+        case WM_ACTIVATE:
+            if (w >= 0 && LOWORD(wp) == WA_INACTIVE) RememberFocus(w, hwnd);
+            break;
+        case WM_SETFOCUS:
+            if (w >= 0 && RestoreFocus(w, hwnd)) return 0;
+            break;
+        default:
+            break;
     }
     return DefWindowProcA(hwnd, message, wp, lp);
 }
@@ -295,6 +326,25 @@ void GuiEnd()
 
 // ---- Events --------------------------------------------------------------
 
+namespace {
+
+// The next (or previous) control of a window that takes the focus by Tab.
+void MoveFocusByTab(HWND top, bool previous)
+{
+    // From the numbered control that holds the focus, not from a part of it
+    // (the IP field's number boxes).
+    HWND from = GetFocus();
+    for (HWND h = from; h && h != top; h = GetParent(h))
+        if (ControlNumberOf(h) >= 0) {
+            from = h;
+            break;
+        }
+    if (from && !IsChild(top, from)) from = nullptr;
+    if (HWND next = GetNextDlgTabItem(top, from, previous ? TRUE : FALSE)) SetFocus(next);
+}
+
+}  // namespace
+
 int TakeWindowEvent(WindowEvent* event)
 {
     if (g_gui.events.empty()) return 0;
@@ -308,13 +358,19 @@ void HandleWindowMessage(void* m)
     MSG* msg = static_cast<MSG*>(m);
     HWND top = msg->hwnd ? GetAncestor(msg->hwnd, GA_ROOT) : nullptr;
     int w = WindowNumberOf(top);
-    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == 'S' && (GetKeyState(VK_CONTROL) & 0x8000) &&
-        g_gui.shortcutItem[w] >= 0) {
+    // Control+S alone: with Shift or Alt (AltGr is Control+Alt) it is another key.
+    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == 'S' && IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_SHIFT) &&
+        !IsKeyDown(VK_MENU) && g_gui.shortcutItem[w] >= 0) {
         PushEvent(kMenuEvent, g_gui.shortcutItem[w]);
         return;
     }
-    // Tab and Shift+Tab move the focus between the controls of a window.
-    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsDialogMessageA(top, msg)) return;
+    // Tab and Shift+Tab move the focus between the controls of a window. The
+    // rich-text fields would take the key as text, so it never reaches them.
+    if (w >= 0 && msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && !IsKeyDown(VK_CONTROL) &&
+        !IsKeyDown(VK_MENU)) {
+        MoveFocusByTab(top, IsKeyDown(VK_SHIFT));
+        return;
+    }
     TranslateMessage(msg);
     DispatchMessageA(msg);
 }
@@ -411,6 +467,7 @@ void CloseClientWindow(int window)
     DestroyWindow(h);
     ForgetControlsOf(window);
     g_gui.shortcutItem[window] = -1;
+    g_gui.lastFocus[window] = nullptr;
     if (owned && g_gui.windows[kChatWindow]) SetActiveWindow(g_gui.windows[kChatWindow]);
 }
 
@@ -927,6 +984,13 @@ int ClientMessageBox(const std::string& text, const char* title, UINT flags)
     HWND fg = GetForegroundWindow();
     DWORD pid = 0;
     if (fg) GetWindowThreadProcessId(fg, &pid);
+    // The control that has the focus now gets it back when the box closes,
+    // also when the focus leaves it before the box takes the activation.
+    if (HWND f = GetFocus()) {
+        HWND top = GetAncestor(f, GA_ROOT);
+        int w = WindowNumberOf(top);
+        if (w >= 0) RememberFocus(w, top);
+    }
     DisabledWindows d;
     d.owner = pid == GetCurrentProcessId() ? fg : nullptr;
     EnumThreadWindows(GetCurrentThreadId(), DisableOne, reinterpret_cast<LPARAM>(&d));

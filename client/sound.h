@@ -2,6 +2,7 @@
 // the WAV files the program carries. Module state: one SoundState.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 // Start the sound service. Returns 1, or 0 when there is no sound device
 // (the client then runs silently: nothing is registered, nothing plays).
@@ -22,6 +23,8 @@ void FreeSound(int sound);
 // Play sound pattern * 5 + event from its beginning, restarting it when it
 // still plays. An unregistered sound plays nothing.
 void PlayEventSound(int pattern, int event);
+// Playing time of a registered sound in milliseconds; 0 for an unregistered number.
+uint32_t SoundLengthMs(int sound);
 // 1 when the buffer of the sound reports playing (or playing and looping)
 // and nothing else; 0 otherwise, also for an unregistered number.
 int IsSoundPlaying(int sound);

@@ -17,6 +17,7 @@ constexpr int kSoundSlots = 10;
 struct SoundState {
     IDirectSound* device = nullptr;
     IDirectSoundBuffer* buffers[kSoundSlots] = {};
+    uint32_t lengthMs[kSoundSlots] = {};
 };
 SoundState g_sound;
 
@@ -78,6 +79,7 @@ void FreeSound(int sound)
     g_sound.buffers[sound]->Stop();
     g_sound.buffers[sound]->Release();
     g_sound.buffers[sound] = nullptr;
+    g_sound.lengthMs[sound] = 0;
 }
 
 int RegisterSoundData(int sound, const void* data, size_t size)
@@ -106,6 +108,10 @@ int RegisterSoundData(int sound, const void* data, size_t size)
     if (p2) std::memcpy(p2, samples + n1, n2);
     buffer->Unlock(p1, n1, p2, n2);
     g_sound.buffers[sound] = buffer;
+    // Rounded up: the exit waits for the sound no shorter than it plays.
+    if (format.nAvgBytesPerSec > 0)
+        g_sound.lengthMs[sound] = static_cast<uint32_t>(
+            (static_cast<uint64_t>(bytes) * 1000 + format.nAvgBytesPerSec - 1) / format.nAvgBytesPerSec);
     return 1;
 }
 
@@ -130,6 +136,8 @@ void PlayEventSound(int pattern, int event)
     b->SetCurrentPosition(0);
     b->Play(0, 0, 0);
 }
+
+uint32_t SoundLengthMs(int sound) { return ValidSound(sound) ? g_sound.lengthMs[sound] : 0; }
 
 int IsSoundPlaying(int sound)
 {

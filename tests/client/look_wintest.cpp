@@ -128,6 +128,7 @@ TEST_F(LookTest, WithoutRegisteredSoundsNothingPlays)
     PlayEventSound(1, 2);
     for (int n = -1; n <= 10; ++n) {
         EXPECT_EQ(0, IsSoundPlaying(n)) << n;
+        EXPECT_EQ(0u, SoundLengthMs(n)) << n;
     }
     // With no sound service here the start fails and the client stays silent.
     if (!SoundStart()) {
@@ -148,8 +149,15 @@ TEST_F(LookTest, SoundsPlayAndRestartOnTheDevice)
     const char junk[] = "RIFF....WAVE";
     EXPECT_EQ(0, RegisterSoundData(3, junk, sizeof junk));
     EXPECT_EQ(0, IsSoundPlaying(3));  // the failed registration freed it
+    EXPECT_EQ(0u, SoundLengthMs(3));
     PlayEventSound(0, 3);
     EXPECT_EQ(0, IsSoundPlaying(3));
+    // The exit's wait for the offline sound is bounded by its length.
+    for (const SoundAsset& a : kSoundAssets) {
+        if (a.number != 3) {
+            EXPECT_EQ(static_cast<uint32_t>(a.milliseconds), SoundLengthMs(a.number)) << a.number;
+        }
+    }
 
     // "Fun" and "going offline" is sound 7, 4.75 s long.
     PlayEventSound(1, 2);

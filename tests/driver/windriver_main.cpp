@@ -15,6 +15,9 @@
 //   close TARGET                 close box
 //   state TARGET ID              "enabled visible checked" as 0/1 each
 //   rect TARGET [ID]             screen position and size of the client area: x y w h
+//   focus TARGET                 the control IDs of the window that has the keyboard focus in
+//                                TARGET's thread and of its parents below TARGET, blank-separated
+//                                ("0": TARGET itself); fails when the focus is not in TARGET
 //   send TARGET ID MSG WP LP     SendMessage to a control (ID 0: the window), prints the result
 //   post TARGET ID MSG WP LP     PostMessage likewise
 //   msgbox TITLE [ms] [BUTTON]   waits for a message box, prints its text, presses BUTTON (default IDOK)
@@ -193,6 +196,21 @@ int Run(int argc, char** argv)
             report += CutText(DrvFindControl(top, atoi(argv[i])), colon + 1);
         }
         Out(report);
+        return 0;
+    }
+    if (!strcmp(verb, "focus")) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info)) return kFailed;
+        HWND f = info.hwndFocus;
+        if (!f || (f != top && !IsChild(top, f))) return kFailed;
+        if (f == top) {
+            Out("0\n");
+            return 0;
+        }
+        std::string ids;
+        for (; f && f != top; f = GetParent(f)) ids += (ids.empty() ? "" : " ") + std::to_string(GetDlgCtrlID(f));
+        Out(ids + "\n");
         return 0;
     }
     HWND ctl = argc > 3 ? Control(top, argv[3]) : top;
