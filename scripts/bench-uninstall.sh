@@ -5,7 +5,7 @@
 # removal of records whose [Files] and [Dirs] lists hold thousands of
 # entries, and the longest wait for the window's answer during the run
 # (scripts/bench_uninstall.py). Usage:
-#   scripts/bench-uninstall.sh [--rounds N] [--entries N...] [missing] [files] [dirs] [real]
+#   scripts/bench-uninstall.sh [--rounds N] [--entries N...] [--uninstaller EXE] [missing] [files] [dirs] [real]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${PARLIN_BUILD_ROOT:-$top/build}

@@ -42,12 +42,12 @@ def host(win_path):
     return os.path.join(PREFIX, "drive_c", *[p for p in win_path[3:].split("\\") if p])
 
 
-def install(kind, entries):
+def install(kind, entries, uninstaller):
     """The installed program in ROOT\\<kind>; returns the uninstaller's path."""
     folder = ROOT_WIN + kind + "\\"
     shutil.rmtree(host(folder), ignore_errors=True)
     os.makedirs(host(folder))
-    shutil.copy(os.path.join(BIN, "uninstall.exe"), host(folder + "uninstall.exe"))
+    shutil.copy(uninstaller, host(folder + "uninstall.exe"))
     with open(host(folder + "Tool.exe"), "wb") as f:
         f.write(b"tool")
     files, dirs = [], []
@@ -101,18 +101,24 @@ def main():
     p.add_argument("--rounds", type=int, default=3, help="rounds per record (default 3)")
     p.add_argument("--entries", type=int, nargs="*", default=[1000, 10000],
                    help="entries per list (default 1000 10000)")
-    p.add_argument("kinds", nargs="*", default=["missing", "files", "dirs", "real"],
-                   choices=["missing", "files", "dirs", "real"])
+    p.add_argument("--uninstaller", default=os.path.join(BIN, "uninstall.exe"),
+                   help="the uninstaller to time (default: the build's)")
+    p.add_argument("kinds", nargs="*", help="missing, files, dirs, real (default: all four)")
     a = p.parse_args()
+    kinds = ["missing", "files", "dirs", "real"]
+    for kind in a.kinds:
+        if kind not in kinds:
+            p.error("unknown kind: " + kind)
+    kinds = a.kinds or kinds
     print("Uninstaller, normal removal of large records; x86_64 build under %s, %d rounds, "
           "seconds: median (best); longest wait for the window's answer during the run" %
           (subprocess.run(["/usr/lib/wine/wine64", "--version"], stdout=subprocess.PIPE, text=True).stdout.strip(),
            a.rounds))
     for entries in a.entries:
-        for kind in a.kinds:
+        for kind in kinds:
             runs = []
             for _ in range(a.rounds):
-                program = install(kind, entries)
+                program = install(kind, entries, a.uninstaller)
                 runs.append(timer("uninstall-answer", program))
                 wait_gone(host(program))
             removal = [r[0] for r in runs]
