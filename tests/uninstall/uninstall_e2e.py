@@ -362,10 +362,12 @@ class Uninstaller(unittest.TestCase):
 
     def test_guid_that_is_no_key_name_removes_no_tool_key(self):
         # GUID = \ (and other values that are no key name of their own) with
-        # delete-all: the vendor key, its own value and another program's key stay.
+        # delete-all: the vendor key, a value in it named like the tool key's
+        # and another program's key stay.
         vendor = "HKEY_CURRENT_USER\\SOFTWARE\\Ambrisk"
         for i, guid in enumerate(("\\", "..", GUID + "\\..")):
-            reg_import([(vendor, "Theirs", "x"), (vendor + "\\" + OTHER, "InstallDir", "C:\\other\\")])
+            reg_import([(vendor, "InstallDir", "C:\\theirs\\"),
+                        (vendor + "\\" + OTHER, "InstallDir", "C:\\other\\")])
             folder = "C:\\uninst\\Guid %d\\" % i
             name = "Tool G%d" % i
             self.install(folder, name)
@@ -374,7 +376,7 @@ class Uninstaller(unittest.TestCase):
             write(folder + "uninstall.dat", text.replace("GUID = " + GUID, "GUID = " + guid))
             self.run_uninstaller(folder, " " + name, [DELETE_ALL, OK, READY])
             self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
-            checks = [(("HKCU\\SOFTWARE\\Ambrisk", "Theirs"), True),
+            checks = [(("HKCU\\SOFTWARE\\Ambrisk", "InstallDir"), True),
                       (("HKCU\\SOFTWARE\\Ambrisk\\%s" % OTHER, "InstallDir"), True),
                       (("HKCU\\SOFTWARE\\Ambrisk\\%s" % GUID, "InstallDir"), True)]
             self.assertEqual(reg_present([c[0] for c in checks]), [c[1] for c in checks], guid)
