@@ -29,7 +29,9 @@ struct UninstallProgram {
     HICON icon = nullptr;
     ScopedBrush white;
     FontSet fonts;
-    bool running = false;  // inside the run: presses wait for its end
+    bool running = false;       // inside the run: presses wait for its end
+    bool readyPressed = false;  // Ready was pressed during the run
+    uint64_t answeredAt = 0;    // when the run last handled the window's messages
     // Every file of the run passes through the status line: it is redrawn
     // at most every few tens of milliseconds with the newest text, and the
     // last text stands when the run ends or waits.
@@ -64,9 +66,14 @@ void OnOk()
     HWND box = GetDlgItem(p.window, kCtlDeleteAll);
     p.state.deleteAll = SendMessageA(box, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
     EnableWindow(box, FALSE);
+    p.readyPressed = false;
+    p.answeredAt = DisplayClockNow();
     UninstallRun(p.state, p.io);
     p.status.Flush();
     p.running = false;
+    // Ready, pressed while the run went on, takes effect now (not after a
+    // failed removal, which ends the program without it).
+    if (p.readyPressed && !p.state.quit) UninstallReady(p.state, p.io);
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -76,7 +83,11 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case WM_CLOSE:
             return 0;  // no close box: a close request does nothing
         case WM_COMMAND:
-            if (HIWORD(wp) != BN_CLICKED || p.running || p.state.quit) return 0;
+            if (HIWORD(wp) != BN_CLICKED || p.state.quit) return 0;
+            if (p.running) {
+                if (LOWORD(wp) == kCtlReady) p.readyPressed = true;
+                return 0;
+            }
             switch (LOWORD(wp)) {
                 case kCtlOk:
                     OnOk();
@@ -106,6 +117,30 @@ void ShowStatusText(void*, const std::string& text)
 void ShowStatusIo(void* context, const std::string& text)
 {
     static_cast<UninstallProgram*>(context)->status.Update(text);
+}
+
+// Between the entries of the run: at the status line's pace, the newest
+// status is shown and the messages that wait for the window are handled, so
+// that it is drawn, moved and asked like any other window while a long
+// record is removed. Presses are held until the run ends (WindowProc).
+void KeepAnsweringIo(void* context)
+{
+    auto* p = static_cast<UninstallProgram*>(context);
+    const uint64_t now = DisplayClockNow();
+    if (now - p->answeredAt < kDisplayInterval) return;
+    p->status.Flush();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));  // for the window's own loop
+            break;
+        }
+        if (!IsDialogMessageA(p->window, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    p->answeredAt = DisplayClockNow();
 }
 
 // The run waits for a message box or a started program: the status line
@@ -209,6 +244,7 @@ void UninstallWindowStart(HINSTANCE instance)
     p.io = RealSetupIo();
     p.io.context = &p;
     p.io.showStatus = ShowStatusIo;
+    p.io.keepAnswering = KeepAnsweringIo;
     p.io.messageBox = MessageBoxAfterStatus;
     p.io.startProgram = StartProgramAfterStatus;
 }

@@ -1,6 +1,7 @@
 #include "uninstaller.h"
 
 #include <algorithm>
+#include <map>
 
 #include "folders.h"
 #include "removal_rules.h"
@@ -79,12 +80,68 @@ bool IsOwnUninstallCommand(const UninstallState& state, const std::string& comma
     return !path.empty() && (SameText(path, state.folder + "uninstall.exe") || SameText(path, state.programFile));
 }
 
+// The links met on the way from the uninstaller's folder to the entries of
+// one removal: a folder that thousands of entries share is asked once.
+class LinkCheck {
+public:
+    LinkCheck(const SetupIo& io, const std::string& folder) : io_(io), folder_(folder) {}
+
+    // Whether the path of a plain relative value passes through a junction or
+    // a symbolic link below the folder before its last part: then it may name
+    // anything outside. The value's "." and ".." parts are resolved first, as
+    // the system resolves them; a listed link itself is not a passage.
+    bool Passes(const std::string& value)
+    {
+        std::vector<std::string> parts;
+        std::size_t start = 0;
+        while (start <= value.size()) {
+            std::size_t end = value.find_first_of("\\/", start);
+            if (end == std::string::npos) end = value.size();
+            const std::string part = value.substr(start, end - start);
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+            start = end + 1;
+        }
+        std::string path = folder_;
+        if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            path += (i ? "\\" : "") + parts[i];
+            auto it = known_.find(path);
+            if (it == known_.end()) it = known_.emplace(path, io_.isLink(io_.context, path) != 0).first;
+            if (it->second) return true;
+        }
+        return false;
+    }
+
+private:
+    const SetupIo& io_;
+    const std::string& folder_;
+    std::map<std::string, bool> known_;
+};
+
 void StartCompanion(const UninstallState& state, const SetupIo& io, const std::string& name, unsigned long* exitCode)
 {
     io.startProgram(io.context, state.folder + name, "", state.folder, kProgramWait, exitCode);
 }
 
 }  // namespace
+
+// The GUID in the form the installer writes it, "{" 8-4-4-4-12 hexadecimal
+// digits "}": one key name, so the tool key it names lies inside the vendor key.
+bool IsToolKeyGuid(const std::string& guid)
+{
+    static const char kForm[] = "{........-....-....-....-............}";
+    if (guid.size() != sizeof kForm - 1) return false;
+    for (std::size_t i = 0; i < guid.size(); ++i) {
+        const char c = guid[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (kForm[i] == '.' ? !hex : c != kForm[i]) return false;
+    }
+    return true;
+}
 
 bool IsPlainRelativePath(const std::string& value)
 {
@@ -220,8 +277,10 @@ int RemoveListedFiles(UninstallState& state, const SetupIo& io)
 {
     if (!io.fileExistsNonEmpty(io.context, state.folder + state.record.progExe)) return 0;
     int result = 0;
+    LinkCheck links(io, state.folder);
     for (const std::string& value : state.record.files) {
-        if (!IsPlainRelativePath(value)) continue;
+        io.keepAnswering(io.context);
+        if (!IsPlainRelativePath(value) || links.Passes(value)) continue;
         const std::string path = state.folder + value;
         if (io.deleteFile(io.context, path)) {
             Status(io, path);
@@ -229,8 +288,14 @@ int RemoveListedFiles(UninstallState& state, const SetupIo& io)
         }
     }
     for (const std::string& value : state.record.dirs) {
-        if (!IsPlainRelativePath(value)) continue;
+        io.keepAnswering(io.context);
+        if (!IsPlainRelativePath(value) || links.Passes(value)) continue;
         const std::string dir = state.folder + value;
+        // A folder that is not there counts as empty and has nothing to remove.
+        if (!io.folderExists(io.context, dir)) {
+            Status(io, dir + "*.*");
+            continue;
+        }
         if (io.isProtectedFolder(io.context, dir) || !io.isDirectoryEmpty(io.context, dir)) continue;
         Status(io, dir + "*.*");
         RemoveFolderChecked(io, dir, 0, 0);
@@ -241,9 +306,15 @@ int RemoveListedFiles(UninstallState& state, const SetupIo& io)
 int RemoveAllFiles(UninstallState& state, const SetupIo& io)
 {
     if (!io.fileExistsNonEmpty(io.context, state.folder + state.record.progExe)) return 0;
+    LinkCheck links(io, state.folder);
     for (const std::string& value : state.record.dirs) {
-        if (!IsPlainRelativePath(value)) continue;
+        io.keepAnswering(io.context);
+        if (!IsPlainRelativePath(value) || links.Passes(value)) continue;
         const std::string dir = state.folder + value;
+        if (!io.folderExists(io.context, dir)) {
+            Status(io, dir + "*.*");  // nothing there to remove
+            continue;
+        }
         if (io.isProtectedFolder(io.context, dir)) continue;
         Status(io, dir + "*.*");
         RemoveFolderChecked(io, dir, 1, 1);
@@ -265,7 +336,7 @@ void UninstallRun(UninstallState& state, const SetupIo& io)
         Status(io, r.desktopIcon);
         io.deleteFile(io.context, r.desktopIcon);
     }
-    if (state.deleteAll && !r.guid.empty()) {
+    if (state.deleteAll && IsToolKeyGuid(r.guid)) {
         const std::string key = ToolKeyPath(r.guid);
         Status(io, key);
         for (const char* value : {"InstallDir", "StartMenu", "DesktopIcon"})
@@ -325,19 +396,37 @@ std::string SelfDeleteBatchPath(const std::string& programFile)
     return std::string(1, d) + ":\\" + kBatchName;
 }
 
-std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder)
+namespace {
+
+// A path part ending in a blank or a dot: the system drops that character,
+// so the text names another file or folder than the one it spells.
+bool HasPartTheSystemRenames(const std::string& path)
+{
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const bool partEnds = i + 1 == path.size() || path[i + 1] == '\\' || path[i + 1] == '/';
+        if (partEnds && (path[i] == ' ' || path[i] == '.')) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder, const std::string& batchFile)
 {
     // A path that filled the system's 260-character area may have been cut off.
-    if (programFile.size() >= 260) return "";
-    const std::string batch = SelfDeleteBatchPath(programFile);
-    if (batch.empty()) return "";
+    if (programFile.size() >= 260 || batchFile.size() >= 260) return "";
+    const std::string batch = batchFile.empty() ? SelfDeleteBatchPath(programFile) : batchFile;
+    if (batch.empty() || SelfDeleteBatchPath(batch).empty()) return "";
     std::string dir = folder;
     if (!dir.empty() && dir.back() == '\\') dir.pop_back();
     if (!dir.empty() && IsRootFolder(dir)) return "";
     // Inside double quotes cmd still acts on a quote, a line end and "%"
     // (doubled below); a path holding the first two is not written at all.
-    for (char c : programFile + dir)
+    for (char c : programFile + dir + batch)
         if (c == '"' || static_cast<unsigned char>(c) < 32) return "";
+    // The batch names each path exactly or not at all.
+    if (HasPartTheSystemRenames(programFile) || HasPartTheSystemRenames(dir) || HasPartTheSystemRenames(batch))
+        return "";
     // cmd expands "%" even inside double quotes.
     const std::string exe = "\"" + TextReplaceAll(programFile, "%", "%%") + "\"";
     const std::string crlf = "\r\n";
@@ -352,7 +441,8 @@ std::string SelfDeleteBatchText(const std::string& programFile, const std::strin
     text += "goto DeleteFile" + crlf;
     text += ":Deleted" + crlf;
     if (!dir.empty()) text += "rd \"" + TextReplaceAll(dir, "%", "%%") + "\"" + crlf;
-    text += "del " + batch + crlf;
+    // At the drive's root the batch's name holds no blank; elsewhere it is quoted.
+    text += "del " + (batchFile.empty() ? batch : "\"" + TextReplaceAll(batch, "%", "%%") + "\"") + crlf;
     text += "exit" + crlf;
     return text;
 }
@@ -366,8 +456,17 @@ void StartSelfDelete(const UninstallState& state, const SetupIo& io)
     if (programFile.empty() || (folder.empty() && !state.folder.empty())) return;
     const std::string text = SelfDeleteBatchText(programFile, folder);
     if (text.empty()) return;
-    const std::string batch = SelfDeleteBatchPath(programFile);
-    if (!io.writeBatch(io.context, batch, text)) return;
+    std::string batch = SelfDeleteBatchPath(programFile);
+    if (!io.writeBatch(io.context, batch, text)) {
+        // An ordinary user may not write to the drive's root: the batch goes
+        // into the user's temporary folder and deletes itself there.
+        const std::string temp = io.tempFolder(io.context);
+        const std::string tempForm = temp.empty() ? std::string() : io.batchPath(io.context, temp);
+        if (tempForm.empty()) return;
+        batch = AddBackslash(tempForm) + kBatchName;
+        const std::string tempText = SelfDeleteBatchText(programFile, folder, batch);
+        if (tempText.empty() || !io.writeBatch(io.context, batch, tempText)) return;
+    }
     // The batch's own working folder could not be removed: it runs in the drive's root.
     io.startBatch(io.context, batch, batch.substr(0, 3));
 }

@@ -93,7 +93,11 @@ void UninstallRun(UninstallState& state, const SetupIo& io);
 // The Ready step.
 void UninstallReady(UninstallState& state, const SetupIo& io);
 
-// Removal steps.
+// The tool key is named by a GUID of the installer's form only.
+bool IsToolKeyGuid(const std::string& guid);
+
+// Removal steps. Nothing whose path passes through a link below the
+// uninstaller's folder is removed; between entries the window keeps answering.
 void RemoveAssociation(const SetupIo& io, const std::string& extension, const std::string& appName);
 void RemoveUninstallEntry(const UninstallState& state, const SetupIo& io, const std::string& name);
 int RemoveListedFiles(UninstallState& state, const SetupIo& io);
@@ -112,7 +116,14 @@ std::string SelfDeleteBatchPath(const std::string& programFile);
 // (SetupIo::batchPath), or "" when no batch may be written: the program file
 // or the batch path does not fit into 260 characters, has no drive, a path
 // holds a double quote or a control character, or the folder is a root.
-std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder);
+// A path part ending in a blank or a dot (which the system drops, so that
+// the text would name another folder) gives "" too. batchFile: where the batch
+// is written when not at the drive's root (its full path, quoted in the
+// batch's last line).
+std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder,
+                                const std::string& batchFile = "");
+// Written to the drive's root, or, when that cannot be written (an ordinary
+// user), to the user's temporary folder.
 void StartSelfDelete(const UninstallState& state, const SetupIo& io);
 
 // Path rules.

@@ -113,6 +113,49 @@ int Uninstall(char* program)
     return 0;
 }
 
+int UninstallAnswering(char* program)
+{
+    std::string folder = program;
+    folder.erase(folder.find_last_of('\\') + 1);
+    PROCESS_INFORMATION pi;
+    const double start = Now();
+    if (!Start(1, &program, folder.c_str(), pi)) return 3;
+    WindowSearch search = {pi.dwProcessId, nullptr};
+    for (int waited = 0; !search.found && waited < 60000; ++waited) {
+        EnumWindows(FindUninstallWindow, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(1);
+    }
+    HWND status = search.found ? FindWindowExA(search.found, nullptr, "msctls_statusbar32", nullptr) : nullptr;
+    if (!status) {
+        TerminateProcess(pi.hProcess, 3);
+        Finish(pi);
+        return 3;
+    }
+    const double pressed = Now();
+    PostMessageA(GetDlgItem(search.found, kCtlOk), BM_CLICK, 0, 0);
+    double longest = 0, ran = 0;
+    for (;;) {
+        char text[256] = {};
+        DWORD_PTR n = 0;
+        const double asked = Now();
+        if (!SendMessageTimeoutA(status, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 600000,
+                                 &n))
+            break;
+        const double answered = Now();
+        if (answered - asked > longest) longest = answered - asked;
+        if (lstrcmpA(text, "  Uninstalling completed.") == 0) {
+            ran = answered;
+            break;
+        }
+        Sleep(5);
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(GetDlgItem(search.found, kCtlReady), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
+    const DWORD code = Finish(pi);
+    printf("%.4f %.4f %.4f %lu\n", ran - pressed, Now() - start, longest, code);
+    return ran > 0 ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -124,7 +167,10 @@ int main(int argc, char** argv)
     int rc = 2;
     if (verb == "run") rc = Run(argc - 2, argv + 2);
     if (verb == "uninstall" && argc == 3) rc = Uninstall(argv[2]);
-    if (rc == 2) fputs("usage: bench_timer run PROGRAM [ARGS...] | uninstall UNINSTALLER\n", stderr);
+    if (verb == "uninstall-answer" && argc == 3) rc = UninstallAnswering(argv[2]);
+    if (rc == 2)
+        fputs("usage: bench_timer run PROGRAM [ARGS...] | uninstall UNINSTALLER | uninstall-answer UNINSTALLER\n",
+              stderr);
     fflush(stdout);
     return rc;
 }

@@ -15,6 +15,10 @@ int RemoveFolder(const std::string& folder, const std::string& pattern, int recu
 // counts as empty); 0 otherwise and for a root.
 int IsDirectoryEmpty(const std::string& folder);
 
+// 1 when the path is a junction or a symbolic link itself; asked without a
+// closing separator, which would make the system answer for the target.
+int IsLinkPath(const std::string& path);
+
 // The walk over a file system reached through a table, so the rules can be
 // tested on a made-up tree.
 struct FolderEntry {

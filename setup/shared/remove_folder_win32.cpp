@@ -54,3 +54,10 @@ int RemoveFolder(const std::string& folder, const std::string& pattern, int recu
 }
 
 int IsDirectoryEmpty(const std::string& folder) { return IsDirectoryEmptyWith(RealFolderOps(), folder); }
+
+int IsLinkPath(const std::string& path)
+{
+    std::string p = path;
+    while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+    return IsLink(nullptr, p) ? 1 : 0;
+}

@@ -164,6 +164,14 @@ struct SetupIo {
     int (*startBatch)(void* context, const std::string& path, const std::string& folder) = DoesNothing();
     // The status line of the program's window.
     void (*showStatus)(void* context, const std::string& text) = DoesNothing();
+    // 1 when the path, given without a closing separator, is a junction or a
+    // symbolic link itself.
+    int (*isLink)(void* context, const std::string& path) = DoesNothing();
+    // The user's temporary folder, ending in "\" ("" when there is none).
+    std::string (*tempFolder)(void* context) = DoesNothing();
+    // Called between the entries of a long step: the program's window
+    // handles the messages that wait for it, now and then.
+    void (*keepAnswering)(void* context) = DoesNothing();
 };
 
 // The table that the programs use: every member calls the real module.

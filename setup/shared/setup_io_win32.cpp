@@ -150,6 +150,13 @@ int StartBatchIo(void*, const std::string& path, const std::string& folder)
         ShellExecuteA(nullptr, "open", path.c_str(), nullptr, folder.empty() ? nullptr : folder.c_str(), SW_HIDE);
     return reinterpret_cast<INT_PTR>(r) > 32 ? 1 : 0;
 }
+int IsLinkIo(void*, const std::string& path) { return IsLinkPath(path); }
+std::string TempFolderIo(void*)
+{
+    char temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathA(sizeof temp, temp);
+    return n > 0 && n <= MAX_PATH ? std::string(temp, n) : std::string();
+}
 
 SetupIo MakeRealSetupIo()
 {
@@ -190,7 +197,9 @@ SetupIo MakeRealSetupIo()
     io.batchPath = BatchPathIo;
     io.writeBatch = WriteBatchIo;
     io.startBatch = StartBatchIo;
-    // showStatus belongs to the uninstaller's window: filled there.
+    io.isLink = IsLinkIo;
+    io.tempFolder = TempFolderIo;
+    // showStatus and keepAnswering belong to the uninstaller's window: filled there.
     return io;
 }
 

@@ -36,6 +36,9 @@ struct FakeSetupIo {
     std::map<std::string, std::string> batches;     // written batch files by path
     std::map<std::string, std::string> batchForms;  // paths a batch cannot hold as they are -> their batch form
     int batchWritable = 1;
+    std::set<std::string> unwritableBatches;  // batch paths that cannot be written
+    std::set<std::string> links;              // junctions and symbolic links, without closing "\"
+    std::string tempFolder;                   // the user's temporary folder
 
     SetupIo Io()
     {
@@ -187,7 +190,7 @@ struct FakeSetupIo {
         io.writeBatch = [](void* c, const std::string& p, const std::string& text) {
             auto* f = Self(c);
             f->calls.push_back("batch " + p);
-            if (!f->batchWritable) return 0;
+            if (!f->batchWritable || f->unwritableBatches.count(p)) return 0;
             f->batches[p] = text;
             return 1;
         };
@@ -196,6 +199,9 @@ struct FakeSetupIo {
             return 1;
         };
         io.showStatus = [](void* c, const std::string& text) { Self(c)->calls.push_back("status " + text); };
+        io.isLink = [](void* c, const std::string& p) { return Self(c)->links.count(p) ? 1 : 0; };
+        io.tempFolder = [](void* c) { return Self(c)->tempFolder; };
+        io.keepAnswering = [](void* c) { Self(c)->calls.push_back("answer"); };
         return io;
     }
 

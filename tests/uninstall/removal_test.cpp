@@ -53,6 +53,105 @@ TEST(RemovalSteps, HostileFileAndFolderListsRemoveNothingOutside)
     }
 }
 
+// The program folder holds "data", a link to a folder outside, and "own"
+// with a link further down; the record names files and folders through them.
+TEST(RemovalSteps, NothingIsRemovedThroughALinkBelowTheFolder)
+{
+    for (int deleteAll : {0, 1}) {
+        UninstallFixture f;
+        f.state.deleteAll = deleteAll;
+        f.fake.links = {"C:\\Prog\\data", "C:\\Prog\\own\\deeper"};
+        for (const char* file : {"C:\\Prog\\data\\victim.txt", "C:\\Prog\\data\\sub\\deep.txt",
+                                 "C:\\Prog\\own\\deeper\\x.txt", "C:\\Prog\\own\\keep.txt"})
+            f.fake.files.insert(file);
+        for (const char* folder : {"C:\\Prog\\data\\", "C:\\Prog\\data\\sub\\", "C:\\Prog\\own\\",
+                                   "C:\\Prog\\own\\deeper\\", "C:\\Prog\\own\\deeper\\in\\"})
+            f.fake.folders.insert(folder);
+        f.state.record.files = {
+            "prog.exe",           "data\\victim.txt", "data\\sub\\deep.txt", "own\\..\\data\\victim.txt",
+            "own\\deeper\\x.txt", "own/deeper/x.txt", ".\\data\\victim.txt", "own\\.\\deeper\\x.txt",
+            "own\\keep.txt"};
+        f.state.record.dirs = {"data\\sub\\", "own\\deeper\\in\\", "own\\deeper\\", "data\\"};
+        UninstallRun(f.state, f.io);
+        // A listed link itself goes (RemoveFolder takes it as a link).
+        const Lines expected = deleteAll
+                                   ? Lines{"rmdir C:\\Prog\\own\\deeper\\ *.* 11", "rmdir C:\\Prog\\data\\ *.* 11",
+                                           "rmdir C:\\Prog\\ *.* 01"}
+                                   : Lines{"delete C:\\Prog\\prog.exe", "delete C:\\Prog\\own\\keep.txt",
+                                           "rmdir C:\\Prog\\own\\deeper\\ *.* 00", "rmdir C:\\Prog\\data\\ *.* 00"};
+        EXPECT_EQ(f.fake.Only({"delete", "rmdir"}), expected) << deleteAll;
+    }
+}
+
+// Entries that name nothing cost a test of the folder each: no search, no
+// removal; and the window answers between any two entries.
+TEST(RemovalSteps, EntriesThatNameNothingAreNotSearched)
+{
+    for (int deleteAll : {0, 1}) {
+        UninstallFixture f;
+        f.state.deleteAll = deleteAll;
+        f.state.record.files = {"prog.exe", "gone\\a.txt", "gone\\b.txt"};
+        f.state.record.dirs = {"gone\\sub\\", "gone\\"};
+        UninstallRun(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"rmdir"}), deleteAll ? Lines{"rmdir C:\\Prog\\ *.* 01"} : Lines{}) << deleteAll;
+        const Lines normal = {"answer",
+                              "delete C:\\Prog\\prog.exe",
+                              "status   C:\\Prog\\prog.exe",
+                              "answer",
+                              "delete C:\\Prog\\gone\\a.txt",
+                              "answer",
+                              "delete C:\\Prog\\gone\\b.txt",
+                              "answer",
+                              "status   C:\\Prog\\gone\\sub\\*.*",
+                              "answer",
+                              "status   C:\\Prog\\gone\\*.*"};
+        const Lines all = {"answer",
+                           "status   C:\\Prog\\gone\\sub\\*.*",
+                           "answer",
+                           "status   C:\\Prog\\gone\\*.*",
+                           "status   C:\\Prog\\*.*",
+                           "rmdir C:\\Prog\\ *.* 01"};
+        EXPECT_EQ(f.fake.Only({"answer", "delete C:\\Prog", "status   C:\\Prog", "rmdir"}), deleteAll ? all : normal)
+            << deleteAll;
+    }
+}
+
+// Only a GUID of the installer's form names a tool key: anything else could
+// name the vendor key itself or another key in it.
+TEST(RemovalSteps, ToolKeyOnlyForAGuidOfTheInstallersForm)
+{
+    const struct {
+        const char* guid;
+        bool removed;
+    } cases[] = {
+        {"{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}", true},
+        {"{5e1f0a2b-7c3d-4e5f-8091-a2b3c4d5e6f7}", true},
+        {"\\", false},
+        {"", false},
+        {"..", false},
+        {"{Other}", false},
+        {"{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}\\..", false},
+        {"..\\{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}", false},
+        {"{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6FG}", false},
+        {"{5E1F0A2B-7C3D-4E5F-8091A-2B3C4D5E6F7}", false},
+        {" {5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}", false},
+        {"5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7", false},
+    };
+    for (const auto& c : cases) {
+        UninstallFixture f;
+        f.state.deleteAll = 1;
+        f.state.record.guid = c.guid;
+        f.fake.registry[FakeSetupIo::Key(HKCU, "SOFTWARE\\Ambrisk", "Theirs")] = "x";
+        f.fake.registry[FakeSetupIo::Key(HKCU, "SOFTWARE\\Ambrisk\\{Other}", "InstallDir")] = "C:\\O\\";
+        UninstallRun(f.state, f.io);
+        const Lines removed = f.fake.Only({"regdelvalue 80000001", "regdelkey 80000001"});
+        EXPECT_EQ(removed.size(), c.removed ? 4u : 0u) << c.guid;
+        EXPECT_EQ(f.fake.registry.count(FakeSetupIo::Key(HKCU, "SOFTWARE\\Ambrisk", "Theirs")), 1u) << c.guid;
+        EXPECT_EQ(f.fake.registry.count(FakeSetupIo::Key(HKCU, "SOFTWARE\\Ambrisk\\{Other}", "InstallDir")), 1u)
+            << c.guid;
+    }
+}
+
 TEST(RemovalSteps, ProtectedUninstallerFolderRemovesNoFiles)
 {
     UninstallFixture f("C:\\windows\\Uninstall.exe");

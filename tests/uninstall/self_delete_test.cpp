@@ -109,6 +109,56 @@ TEST(SelfDelete, NoBatchWhereItCouldDoHarm)
     }
 }
 
+// A path part that ends in a blank or a dot names another folder for the
+// system (C:\\x\\Tool \\ is C:\\x\\Tool): such a batch would remove the neighbour.
+TEST(SelfDelete, NoBatchForAPathTheBatchCannotNameExactly)
+{
+    for (const char* programFile :
+         {"C:\\x\\Tool \\Uninstall.exe", "C:\\x\\Tool.\\Uninstall.exe", "C:\\x\\Tool \\sub\\Uninstall.exe",
+          "C:\\x.\\Tool\\Uninstall.exe", "C:\\x\\Tool\\Uninstall.exe."}) {
+        UninstallFixture f(programFile);
+        EXPECT_EQ(SelfDeleteBatchText(f.state.programFile, f.state.folder), "") << programFile;
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"batch", "startbatch"}), Lines{}) << programFile;
+    }
+    UninstallFixture f("C:\\x\\Tool.d\\ Tool\\Uninstall.exe");
+    StartSelfDelete(f.state, f.io);
+    EXPECT_EQ(f.fake.batches["C:\\~~uninst.bat"],
+              Expected("C:\\x\\Tool.d\\ Tool\\Uninstall.exe", "C:\\x\\Tool.d\\ Tool", "C:\\~~uninst.bat"));
+}
+
+// An ordinary user may not write to the drive's root: the batch goes to the
+// user's temporary folder, names itself there in quotes and deletes itself.
+TEST(SelfDelete, BatchInTheTempFolderWhenTheRootCannotBeWritten)
+{
+    const std::string temp = "C:\\Users\\A B %x%\\AppData\\Local\\Temp\\";
+    const std::string batch = temp + "~~uninst.bat";
+    {
+        UninstallFixture f("D:\\Tools\\My Tool\\Uninstall.exe");
+        f.fake.unwritableBatches.insert("D:\\~~uninst.bat");
+        f.fake.tempFolder = temp;
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"batch", "startbatch"}),
+                  (Lines{"batch D:\\~~uninst.bat", "batch " + batch, "startbatch " + batch + " in C:\\"}));
+        std::string expected = Expected("D:\\Tools\\My Tool\\Uninstall.exe", "D:\\Tools\\My Tool", "");
+        expected.replace(expected.find("del \r\n"), 6,
+                         "del \"C:\\Users\\A B %%x%%\\AppData\\Local\\Temp\\~~uninst.bat\"\r\n");
+        EXPECT_EQ(f.fake.batches[batch], expected);
+    }
+    // No temporary folder, one the batch cannot hold, or one that cannot be
+    // written either: nothing is started.
+    for (int which = 0; which < 4; ++which) {
+        UninstallFixture f("D:\\Tools\\Uninstall.exe");
+        f.fake.unwritableBatches.insert("D:\\~~uninst.bat");
+        f.fake.tempFolder = which == 0 ? "" : which == 3 ? "\\\\server\\temp\\" : temp;
+        if (which == 1) f.fake.batchForms[temp] = "";
+        if (which == 2) f.fake.unwritableBatches.insert(batch);
+        StartSelfDelete(f.state, f.io);
+        EXPECT_EQ(f.fake.Only({"startbatch"}), Lines{}) << which;
+        EXPECT_EQ(f.fake.batches.size(), 0u) << which;
+    }
+}
+
 TEST(SelfDelete, UnwrittenBatchIsNotStarted)
 {
     UninstallFixture f;

@@ -324,6 +324,108 @@ class Uninstaller(unittest.TestCase):
             for link in ("topdirlink", "data\\inner"):
                 self.assertTrue(not exists(folder + link) or os.path.islink(host(folder + link)), (mode, link))
 
+    def test_record_paths_through_a_link_inside_the_folder_remove_nothing_outside(self):
+        # "data" in the program folder is a link to a folder outside; the
+        # record names files and folders through it. The outside folder keeps
+        # everything, in normal and in delete-all removal.
+        outside = "C:\\uninst_shared\\outside"
+        write(outside + "\\victim.txt", "keep")
+        write(outside + "\\sub\\deep.txt", "keep")
+        for mode, buttons in (("normal", [OK, READY]), ("delete-all", [DELETE_ALL, OK, READY])):
+            folder = "C:\\uninst\\Through %s\\" % mode
+            name = "Tool T " + mode
+            self.install(folder, name, files=["Tool.exe", "data\\victim.txt", "data\\sub\\deep.txt",
+                                              "help.htm\\..\\data\\victim.txt"],
+                         dirs=["data\\sub\\", "data\\"])
+            shutil.rmtree(host(folder + "data"))
+            os.symlink(host(outside), host(folder + "data"), target_is_directory=True)
+            self.run_uninstaller(folder, " " + name, buttons)
+            self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+            for kept in (outside + "\\victim.txt", outside + "\\sub\\deep.txt"):
+                self.assertTrue(exists(kept), (mode, kept))
+            self.assertFalse(exists(folder + "Tool.exe"), mode)
+
+    def test_folder_ending_in_a_blank_leaves_its_neighbour(self):
+        # Windows reads "Tool " as "Tool": the batch may not name the folder
+        # at all, so the empty neighbour "Tool" stays, and so does the
+        # uninstaller's own folder.
+        neighbour = "C:\\uninst\\x\\Tool"
+        self.mkfolder(neighbour)
+        folder = "C:\\uninst\\x\\Tool \\"
+        name = "Tool N"
+        self.install(folder, name)
+        self.run_uninstaller(folder, " " + name, [OK, READY])
+        self.wait_gone("C:\\~~uninst.bat")
+        self.assertTrue(os.path.isdir(host(neighbour)))
+        self.assertTrue(exists(folder + "Uninstall.exe"))
+        self.assertFalse(exists(folder + "Tool.exe"))
+
+    def test_guid_that_is_no_key_name_removes_no_tool_key(self):
+        # GUID = \ (and other values that are no key name of their own) with
+        # delete-all: the vendor key, a value in it named like the tool key's
+        # and another program's key stay.
+        vendor = "HKEY_CURRENT_USER\\SOFTWARE\\Ambrisk"
+        for i, guid in enumerate(("\\", "..", GUID + "\\..")):
+            reg_import([(vendor, "InstallDir", "C:\\theirs\\"),
+                        (vendor + "\\" + OTHER, "InstallDir", "C:\\other\\")])
+            folder = "C:\\uninst\\Guid %d\\" % i
+            name = "Tool G%d" % i
+            self.install(folder, name)
+            with open(host(folder + "uninstall.dat"), "rb") as f:
+                text = f.read().decode(ENC)
+            write(folder + "uninstall.dat", text.replace("GUID = " + GUID, "GUID = " + guid))
+            self.run_uninstaller(folder, " " + name, [DELETE_ALL, OK, READY])
+            self.wait_gone(folder + "Uninstall.exe", "C:\\~~uninst.bat")
+            checks = [(("HKCU\\SOFTWARE\\Ambrisk", "InstallDir"), True),
+                      (("HKCU\\SOFTWARE\\Ambrisk\\%s" % OTHER, "InstallDir"), True),
+                      (("HKCU\\SOFTWARE\\Ambrisk\\%s" % GUID, "InstallDir"), True)]
+            self.assertEqual(reg_present([c[0] for c in checks]), [c[1] for c in checks], guid)
+            wine("reg", "delete", "HKCU\\SOFTWARE\\Ambrisk", "/f")
+
+    def test_batch_goes_to_the_temp_folder_when_the_root_cannot_be_written(self):
+        # A folder named ~~uninst.bat at the drive's root: the batch cannot be
+        # written there, as for an ordinary user; it is written to the user's
+        # temporary folder, removes the program folder and deletes itself.
+        os.makedirs(host("C:\\~~uninst.bat"))
+        try:
+            folder = "C:\\uninst\\Temp batch\\"
+            name = "Tool TB"
+            self.install(folder, name)
+            temp = host("C:\\users\\%s\\Temp\\~~uninst.bat" % menu().split("\\")[2])
+            self.run_uninstaller(folder, " " + name, [OK, READY])
+            self.wait_gone(folder + "Uninstall.exe", folder)
+            winetest.wait_until(lambda: not os.path.lexists(temp), 30, 0.1, "the batch's own deletion")
+            self.assertTrue(os.path.isdir(host("C:\\~~uninst.bat")))
+        finally:
+            os.rmdir(host("C:\\~~uninst.bat"))
+
+    def test_window_answers_while_a_large_record_is_removed(self):
+        # 20,000 [Files] and 20,000 [Dirs] entries that name nothing: while the
+        # run goes on, the window answers a message sent to it within the
+        # driver's 5 s, and Ready pressed meanwhile takes effect after the run.
+        folder = "C:\\uninst\\Large\\"
+        name = "Tool Large"
+        count = 20000
+        files = ["Tool.exe", "help.htm", "data\\state.txt"]
+        files += ["gone\\s%d\\f%06d.txt" % (i % 7, i) for i in range(count)]
+        dirs = ["gone%06d\\sub\\" % i for i in range(count)] + ["data\\"]
+        self.install(folder, name, files=files, dirs=dirs)
+        title = " " + name
+        proc = subprocess.Popen([winetest.WINE_RUN, host(folder + "Uninstall.exe")],
+                                env=wine_env({"PARLIN_WINEPREFIX": prefix()}), cwd=host(folder),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        try:
+            winetest.wait_window(title)
+            winetest.driver("post", title, OK, 0x00F5, 0, 0)  # BM_CLICK, not waiting for the run
+            for _ in range(3):
+                winetest.driver("send", title, 0, 0x000E, 0, 0)  # WM_GETTEXTLENGTH, 5 s at most
+            winetest.driver("post", title, READY, 0x00F5, 0, 0)
+            self.assertEqual(proc.wait(timeout=300), 0)
+        finally:
+            if proc.poll() is None:
+                winetest.kill(proc)
+        self.wait_gone(folder + "Uninstall.exe", folder, "C:\\~~uninst.bat")
+
     def test_start_menu_folder_must_lie_below_a_programs_menu(self):
         # Empty folders named by a record's StartMenu that are not an install's
         # start-menu folder stay: system folders, folders outside the Programs

@@ -26,6 +26,7 @@ TEST(UninstallRun, NormalRemovalRunsEveryStepInOrder)
     f.fake.files.insert("C:\\Data\\copy.txt");
     f.fake.files.insert("C:\\Prog\\help.htm");
     f.fake.files.insert("C:\\Prog\\Uninstall2.exe");
+    f.fake.folders.insert("C:\\Prog\\data\\");
     f.fake.registry[FakeSetupIo::Key(0x80000001u, "Software\\Tool", "Size")] = "1";
     f.SeedUninstallEntry("{G}", "\"C:\\Prog\\uninstall.exe\"");
 
@@ -72,17 +73,19 @@ TEST(UninstallRun, DeleteAllRemovesToolKeyAndKeepsSharedVendorKey)
     for (bool otherProgram : {false, true}) {
         UninstallFixture f;
         f.state.deleteAll = 1;
-        f.state.record.guid = "{G}";
+        const std::string guid = "{5E1F0A2B-7C3D-4E5F-8091-A2B3C4D5E6F7}", tool = "SOFTWARE\\Ambrisk\\" + guid;
+        f.state.record.guid = guid;
         f.state.record.dirs = {"data\\", "..\\outside\\"};
+        f.fake.folders.insert("C:\\Prog\\data\\");
         if (otherProgram)
             f.fake.registry[FakeSetupIo::Key(0x80000001u, "SOFTWARE\\Ambrisk\\{Other}", "InstallDir")] = "C:\\O\\";
         UninstallRun(f.state, f.io);
         Lines expected = {
-            "status   SOFTWARE\\Ambrisk\\{G}",
-            "regdelvalue 80000001|SOFTWARE\\Ambrisk\\{G}|InstallDir",
-            "regdelvalue 80000001|SOFTWARE\\Ambrisk\\{G}|StartMenu",
-            "regdelvalue 80000001|SOFTWARE\\Ambrisk\\{G}|DesktopIcon",
-            "regdelkey 80000001|SOFTWARE\\Ambrisk\\{G}",
+            "status   " + tool,
+            "regdelvalue 80000001|" + tool + "|InstallDir",
+            "regdelvalue 80000001|" + tool + "|StartMenu",
+            "regdelvalue 80000001|" + tool + "|DesktopIcon",
+            "regdelkey 80000001|" + tool,
         };
         if (!otherProgram) expected.push_back("regdelkey 80000001|SOFTWARE\\Ambrisk");
         for (const char* line :
