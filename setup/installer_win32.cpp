@@ -50,17 +50,20 @@ std::string TempFolder()
 }
 
 // Every entry of the package appended to the program file, with paths, into
-// the setup folder.
-void ExtractPackage(const std::string& programFile, const std::string& folder)
+// the setup folder. 1 when each entry was unpacked, or when the program file
+// carries no package; 0 at the first entry that cannot be unpacked (damaged
+// data, data cut short, a name that would leave the folder, a file that
+// cannot be written) or when the entries cannot be read to their end.
+int ExtractPackage(const std::string& programFile, const std::string& folder)
 {
-    if (!ArchiveOpen(programFile)) return;
-    ArchiveFirst();
-    int r;
-    do {
-        ArchiveExtract(folder, 1);
+    if (!ArchiveOpen(programFile)) return 1;
+    int r = ArchiveFirst();
+    while (r == kArchiveOk) {
+        if (ArchiveExtract(folder, 1) != kArchiveOk) break;
         r = ArchiveNext();
-    } while (r == 0);
+    }
     ArchiveClose();
+    return r == kArchiveNoMoreEntries ? 1 : 0;
 }
 
 LoginTexts InstallerLoginTexts(const InstallState& state)
