@@ -73,10 +73,20 @@ LoginTexts InstallerLoginTexts(const InstallState& state)
                       t[kTextLoginButton], t[kTextLoginErrorTitle], t[kTextLoginError]};
 }
 
+// A box or the login window stops the run until it is answered: the
+// wizard's progress bar shows how far the install got first.
 void InstallerLogin(void* context)
 {
     auto* state = static_cast<InstallState*>(context);
+    ShowWaitingProgress();
     RunSetupLogin(state->logon, InstallerLoginTexts(*state));
+}
+
+SetupBoxAnswer MessageBoxAfterProgress(void* context, const std::string& title, const std::string& text,
+                                       SetupBoxKind kind)
+{
+    ShowWaitingProgress();
+    return RealSetupIo().messageBox(context, title, text, kind);
 }
 
 int CreateShortcutIo(void*, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
@@ -135,6 +145,7 @@ SetupIo InstallerIo(InstallState& state)
     SetupIo io = RealSetupIo();
     io.context = &state;
     io.runLogin = InstallerLogin;
+    io.messageBox = MessageBoxAfterProgress;
     io.createShortcut = CreateShortcutIo;
     io.copyOrAskFile = CopyOrAskFileIo;
     io.writeIniString = WriteIniStringIo;
