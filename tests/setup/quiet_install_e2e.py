@@ -501,10 +501,16 @@ class QuietInstallTest(unittest.TestCase):
                                                                   for i, t in enumerate(tasks)])]
         startup = os.path.join(DRIVE_C, "users", user_folder(), "AppData", "Roaming", "Microsoft", "Windows",
                                "Start Menu", "Programs", "Startup")
+        places = (linux_path(desktop()), linux_path(menu), startup)
+
+        def empty_links():
+            return [os.path.join(root, f) for place in places for root, _, files in os.walk(place) for f in files
+                    if f == ".lnk"]
+
+        for stray in empty_links():  # of an earlier run that failed
+            os.remove(stray)
         Package("emptylinks", sections, [Entry("Tool.exe", b"x")]).run("/Q")
-        for place in (linux_path(desktop()), linux_path(menu), startup):
-            found = [os.path.join(root, f) for root, _, files in os.walk(place) for f in files if f == ".lnk"]
-            self.assertEqual(found, [], place)
+        self.assertEqual(empty_links(), [])
         # The named link is made and is the only task recorded.
         self.assertTrue(os.path.exists(linux_path(desktop() + "Named.lnk")))
         self.assertEqual(read_record(linux_path(folder + "uninstall.dat"))["UserTask"],
@@ -545,8 +551,7 @@ class DamagedPackageTest(unittest.TestCase):
         for what, damaged in cases.items():
             for switches in (["/Q"], []):
                 with self.subTest(what=what, switches=switches):
-                    clean("C:\\qi")
-                    reg("delete", UNINSTALL_KEY + GUID, "/f")
+                    self.remove_traces()
                     if os.path.exists(after):
                         os.remove(after)
                     before = set(glob.glob(os.path.join(temp, "{*}")))
@@ -554,6 +559,7 @@ class DamagedPackageTest(unittest.TestCase):
                     proc = subprocess.Popen([winetest.WINE_RUN, path, *switches], stdout=subprocess.DEVNULL,
                                             stderr=subprocess.DEVNULL,
                                             env=wine_env({"PARLIN_RECORDER_LOG": "Z:" + after.replace("/", "\\")}))
+                    text = None
                     try:
                         text = winetest.answer_message_box(COPY_TITLE, 30000)
                     finally:
@@ -566,12 +572,16 @@ class DamagedPackageTest(unittest.TestCase):
                     self.assertFalse(os.path.exists(linux_path(menu)))
                     self.assertEqual(read_recorder_log(after), [])
                     self.assertEqual(set(glob.glob(os.path.join(temp, "{*}"))) - before, set())
-                    # Leftovers of a run that went on anyway.
-                    for link in (desktop() + self.TITLE + ".lnk",):
-                        if os.path.exists(linux_path(link)):
-                            os.remove(linux_path(link))
-                    shutil.rmtree(linux_path(menu), ignore_errors=True)
-                    reg("delete", UNINSTALL_KEY + GUID, "/f")
+        self.remove_traces()
+
+    def remove_traces(self):
+        """What a run that went on anyway leaves behind."""
+        clean("C:\\qi")
+        reg("delete", UNINSTALL_KEY + GUID, "/f")
+        link = linux_path(desktop() + self.TITLE + ".lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        shutil.rmtree(linux_path(programs_menu() + self.TITLE), ignore_errors=True)
 
 
 class HostileArchiveTest(unittest.TestCase):
