@@ -31,14 +31,21 @@ void ReadFirstSettings(InstallState& state)
     state.mutexString = first == std::string::npos ? "" : mutex.substr(first, last - first + 1);
 }
 
-void CreateSetupFolder(InstallState& state, const SetupIo& io)
+void ShowSetupFolderError(const InstallState& state, const SetupIo& io)
 {
-    if (io.createFolder(io.context, state.setupFolder)) return;
+    io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
+}
+
+// false when the folder could not be made (the box has been shown).
+bool CreateSetupFolder(InstallState& state, const SetupIo& io)
+{
+    if (io.createFolder(io.context, state.setupFolder)) return true;
     if (!io.isAdministrator(io.context)) {
         io.runLogin(io.context);
-        if (io.createFolder(io.context, state.setupFolder)) return;
+        if (io.createFolder(io.context, state.setupFolder)) return true;
     }
-    io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
+    ShowSetupFolderError(state, io);
+    return false;
 }
 
 // The running-program box; false when the user cancels.
@@ -103,14 +110,22 @@ void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& 
     if (hooks.newGuid.empty() || hooks.tempFolder.empty()) {
         // Without a name of its own the setup folder would be the temporary
         // folder itself, whose files the finish deletes: no setup at all.
-        io.messageBox(io.context, state.texts.slot[kTextCopyErrorTitle], state.texts.slot[kTextCopyError], kBoxErrorOk);
+        ShowSetupFolderError(state, io);
         return;
     }
     state.setupFolder = hooks.tempFolder + hooks.newGuid + "\\";
     state.setupIni = state.setupFolder + "setup.ini";
 
-    CreateSetupFolder(state, io);
-    if (hooks.extractPackage) hooks.extractPackage(state.programFile, state.setupFolder);
+    const bool folderMade = CreateSetupFolder(state, io);
+    if (hooks.extractPackage && !hooks.extractPackage(state.programFile, state.setupFolder)) {
+        // A package that cannot be unpacked whole installs nothing: what is
+        // missing may be the program files, the settings or the texts, and
+        // an install without them would be reported as done. The box (once,
+        // when the folder's own box has not come) and the setup folder goes.
+        if (folderMade) ShowSetupFolderError(state, io);
+        DeleteSetupFolder(state, io);
+        return;
+    }
     ReadFirstSettings(state);
 
     std::string file = ChooseLanguageFile(state.texts, state.language, hooks.languageId, hooks.chooseLanguage);

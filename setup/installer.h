@@ -56,8 +56,9 @@ struct InstallerHooks {
     std::string newGuid;      // a fresh GUID in registry form
     unsigned languageId = 0;  // the user's default language identifier
 
-    // Self-extraction of the package appended to programFile into folder.
-    void (*extractPackage)(const std::string& programFile, const std::string& folder) = nullptr;
+    // Self-extraction of the package appended to programFile into folder:
+    // 1 unpacked whole (or there is no package), 0 an entry could not be.
+    int (*extractPackage)(const std::string& programFile, const std::string& folder) = nullptr;
     // The language choice window: the chosen entry's file, or "".
     std::string (*chooseLanguage)(const std::string& list) = nullptr;
     // The quiet install (it does its own closing steps).

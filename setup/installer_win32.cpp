@@ -50,17 +50,20 @@ std::string TempFolder()
 }
 
 // Every entry of the package appended to the program file, with paths, into
-// the setup folder.
-void ExtractPackage(const std::string& programFile, const std::string& folder)
+// the setup folder. 1 when each entry was unpacked, or when the program file
+// carries no package; 0 at the first entry that cannot be unpacked (damaged
+// data, data cut short, a name that would leave the folder, a file that
+// cannot be written) or when the entries cannot be read to their end.
+int ExtractPackage(const std::string& programFile, const std::string& folder)
 {
-    if (!ArchiveOpen(programFile)) return;
-    ArchiveFirst();
-    int r;
-    do {
-        ArchiveExtract(folder, 1);
+    if (!ArchiveOpen(programFile)) return 1;
+    int r = ArchiveFirst();
+    while (r == kArchiveOk) {
+        if (ArchiveExtract(folder, 1) != kArchiveOk) break;
         r = ArchiveNext();
-    } while (r == 0);
+    }
     ArchiveClose();
+    return r == kArchiveNoMoreEntries ? 1 : 0;
 }
 
 LoginTexts InstallerLoginTexts(const InstallState& state)
@@ -70,10 +73,20 @@ LoginTexts InstallerLoginTexts(const InstallState& state)
                       t[kTextLoginButton], t[kTextLoginErrorTitle], t[kTextLoginError]};
 }
 
+// A box or the login window stops the run until it is answered: the
+// wizard's progress bar shows how far the install got first.
 void InstallerLogin(void* context)
 {
     auto* state = static_cast<InstallState*>(context);
+    ShowWaitingProgress();
     RunSetupLogin(state->logon, InstallerLoginTexts(*state));
+}
+
+SetupBoxAnswer MessageBoxAfterProgress(void* context, const std::string& title, const std::string& text,
+                                       SetupBoxKind kind)
+{
+    ShowWaitingProgress();
+    return RealSetupIo().messageBox(context, title, text, kind);
 }
 
 int CreateShortcutIo(void*, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
@@ -132,6 +145,7 @@ SetupIo InstallerIo(InstallState& state)
     SetupIo io = RealSetupIo();
     io.context = &state;
     io.runLogin = InstallerLogin;
+    io.messageBox = MessageBoxAfterProgress;
     io.createShortcut = CreateShortcutIo;
     io.copyOrAskFile = CopyOrAskFileIo;
     io.writeIniString = WriteIniStringIo;

@@ -39,20 +39,19 @@ int QuietInstall(InstallState& state, const SetupIo& io)
     ReadSettings(state, io);
     state.settings.startProg = 0;
     state.installDir = AddBackslash(state.settings.installFolder);
-    if (!AcceptInstallFolder(io, state.texts, state.installDir)) {
-        // Nothing is installed; only the setup folder goes.
-        DeleteSetupFolder(state, io);
-        return 0;
-    }
-    io.setEnvironment(io.context, "InstallDir", state.installDir);
-    ReadContact(state);
+    // A refused folder installs nothing (and is named to no program); the
+    // steps after the install run all the same.
+    if (AcceptInstallFolder(io, state.texts, state.installDir)) {
+        io.setEnvironment(io.context, "InstallDir", state.installDir);
+        ReadContact(state);
 
-    // The wizard's steps with the choices from the settings, without a
-    // window (a page that does nothing); the tool key stays as it is.
-    InstallRun run(state, io, RealInstallSteps(), InstallPageUi());
-    run.desktopLink = state.settings.desktop != 0;
-    run.startMenuFolder = state.settings.startMenuFolder;
-    RunInstallSteps(run);
+        // The wizard's steps with the choices from the settings, without a
+        // window (a page that does nothing); the tool key stays as it is.
+        InstallRun run(state, io, RealInstallSteps(), InstallPageUi());
+        run.desktopLink = state.settings.desktop != 0;
+        run.startMenuFolder = state.settings.startMenuFolder;
+        RunInstallSteps(run);
+    }
 
     RunAfterAK(state, io);
     DeleteSetupFolder(state, io);

@@ -72,17 +72,21 @@ std::string ExistingFolder(const TaskRun& t, int code)
     return folder;
 }
 
-// Link name, icon and icon index of types 0 to 4.
-void PrepareLink(TaskRun& t)
+// Link name, icon and icon index of types 0 to 4; false when the name is
+// empty (also when it is ".lnk" alone or ends in a separator): such a task
+// makes no link.
+bool PrepareLink(TaskRun& t)
 {
     t.linkName = Field(t, 2);
     if (t.linkName.size() < 4 || t.linkName.compare(t.linkName.size() - 4, 4, ".lnk") != 0) t.linkName += ".lnk";
+    if (FileNamePart(t.linkName) == ".lnk") return false;
     t.iconIndex = TaskByte(Field(t, 4));
     t.icon = "|";
     if (t.iconIndex != -1 && !Field(t, 5).empty()) {
         t.icon = TwoPercent(t, Field(t, 5));
         if (!t.io.fileExistsNonEmpty(t.io.context, t.icon)) t.icon = "|";
     }
+    return true;
 }
 
 void MakeLink(TaskRun& t, const std::string& target, const std::string& linkPath, const std::string& workingFolder,
@@ -102,15 +106,13 @@ void ProgramLink(TaskRun& t, int type, const std::string& linkPath)
 void FileLink(TaskRun& t, int type)
 {
     const std::string folder = ExistingFolder(t, type == kTaskDesktopLink ? kFolderDesktop : kFolderStartup);
-    if (folder.empty()) return;
-    PrepareLink(t);
+    if (folder.empty() || !PrepareLink(t)) return;
     ProgramLink(t, type, folder + t.linkName);
 }
 
 void StartMenuLink(TaskRun& t)
 {
-    if (t.state.startMenuDir.empty()) return;
-    PrepareLink(t);
+    if (t.state.startMenuDir.empty() || !PrepareLink(t)) return;
     const std::string linkPath = t.state.startMenuDir + t.linkName;
     t.io.makePath(t.io.context, FolderPart(linkPath));
     ProgramLink(t, kTaskStartMenuLink, linkPath);
@@ -120,8 +122,7 @@ void StartMenuLink(TaskRun& t)
 void WebLink(TaskRun& t, int type)
 {
     const std::string folder = type == kTaskDesktopWebLink ? ExistingFolder(t, kFolderDesktop) : t.state.startMenuDir;
-    if (folder.empty()) return;
-    PrepareLink(t);
+    if (folder.empty() || !PrepareLink(t)) return;
     if (t.icon == "|") {
         t.icon = kWebLinkIcon;
         t.iconIndex = 0;

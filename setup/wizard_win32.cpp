@@ -331,8 +331,9 @@ void Finish(bool stopWhileAK)
 }
 
 // The progress bar gets a position for every entry of setup.zip; it is
-// redrawn at most every few tens of milliseconds, and the drain that follows
-// the program files shows the last position.
+// redrawn at most every few tens of milliseconds; the drain that follows
+// the program files, and every box or login window before it
+// (ShowWaitingProgress), shows the last position.
 DisplayThrottle<int>& ProgressBar()
 {
     static DisplayThrottle<int> bar([](void*, const int& percent) {
@@ -605,6 +606,8 @@ HWND OpenWizardWindow(const std::string& title)
     UpdateWindow(w.window);
     return w.window;
 }
+
+void ShowWaitingProgress() { ProgressBar().Flush(); }
 
 void DrainUserInput()
 {

@@ -11,13 +11,15 @@
 
 namespace {
 
-std::string g_setupIni;  // what the fake self-extraction writes as setup.ini
+std::string g_setupIni;   // what the fake self-extraction writes as setup.ini
+int g_extractResult = 1;  // and what it reports
 
-void FakeExtract(const std::string&, const std::string& folder)
+int FakeExtract(const std::string&, const std::string& folder)
 {
-    if (g_setupIni.empty()) return;
+    if (g_setupIni.empty()) return g_extractResult;
     std::filesystem::create_directories(folder);
     WriteWholeFile(folder + "setup.ini", g_setupIni);
+    return g_extractResult;
 }
 
 struct InstallerRun {
@@ -30,6 +32,7 @@ struct InstallerRun {
     explicit InstallerRun(const std::string& tail, const std::string& ini = "")
     {
         g_setupIni = ini;
+        g_extractResult = 1;
         hooks.commandTail = tail;
         hooks.programFile = "C:\\Downloads\\setup.exe";
         hooks.tempFolder = dir.Path("");
@@ -161,6 +164,37 @@ int FakeQuiet(InstallState&, const SetupIo&)
     return 0;
 }
 
+int g_wizardRuns = 0;
+int CountedWizard(InstallState&, const SetupIo&)
+{
+    ++g_wizardRuns;
+    return 1;
+}
+
+// A package with an entry that cannot be unpacked (the settings written, the
+// program files not): the box once, the setup folder goes, and nothing else
+// runs in either mode: no running check, no companion program, no install.
+TEST(InstallerFlow, PackageThatCannotBeUnpackedEndsTheRunWithTheBox)
+{
+    const std::string box = "box 0 Error - Copy File: Copying file(s) failed.";
+    const char* ini = "[Settings]\nProgExe = Tool.exe\n[Task]\nMutexString = Tool\n";
+    for (const char* tail : {"", "/Q"}) {
+        for (int folderMade : {1, 0}) {
+            SCOPED_TRACE(std::string(tail) + (folderMade ? "" : " folder not made"));
+            g_quietRuns = g_wizardRuns = 0;
+            InstallerRun r(tail, ini);
+            g_extractResult = 0;
+            r.hooks.quietInstall = FakeQuiet;
+            r.hooks.runWizard = CountedWizard;
+            r.fake.files = {r.S + "BeforeAK.exe", r.S + "AfterAK.exe"};
+            r.fake.running = 1;
+            r.fake.createFolderResults = folderMade ? 1 : 0;
+            const std::vector<std::string> want = {"mkdir " + r.S, box, "rmdir " + r.S + " *.* 00"};
+            EXPECT_EQ(r.Go({"mkdir", "box", "start", "rmdir", "reboot", "running?"}), want);
+            EXPECT_EQ(g_quietRuns + g_wizardRuns, 0);
+        }
+    }
+}
 TEST(InstallerFlow, QuietSwitchHandsOverToTheQuietInstall)
 {
     for (const char* tail : {"/Q", "/q", "/QUIET", "/x /quiet"}) {

@@ -460,6 +460,129 @@ class QuietInstallTest(unittest.TestCase):
                          {"Number": "2", "Task1": "5|" + strays[0], "Task2": "5|" + strays[1]})
         self.remove_traces()
 
+    def test_refused_folder_still_runs_the_steps_after_the_install(self):
+        # AfterAK.exe runs (without the refused folder in InstallDir), the
+        # setup folder goes; nothing is installed.
+        self.remove_traces()
+        after = os.path.join(PACKAGES, "refused-after.log")
+        if os.path.exists(after):
+            os.remove(after)
+        temp = os.path.join(DRIVE_C, "users", user_folder(), "Temp")
+        before = set(glob.glob(os.path.join(temp, "{*}")))
+        sections = [("Settings", [("ProgExe", "Tool.exe"), ("DefaultDir", "C:\\qi\\x")]),
+                    ("Info", [("Titel", "Refused After"), ("GUID", GUID)]), ("Task", [("Reboot", "1")])]
+        pkg = Package("refusedafter", sections, [Entry("refused-marker.txt", b"x")],
+                      [Entry("AfterAK.exe", bin_bytes("recorder"))])
+        proc = pkg.start("/Q", "/P=C:\\windows", env={"PARLIN_RECORDER_LOG": "Z:" + after.replace("/", "\\")})
+        try:
+            text = winetest.answer_message_box(COPY_TITLE, 60000)
+        finally:
+            code = winetest.stop(proc, TIMEOUT)
+        self.assertEqual((text, code), (COPY_TEXT, 0))
+        runs = read_recorder_log(after)
+        self.assertEqual([os.path.basename(r["program"].replace("\\", "/")) for r in runs], ["AfterAK.exe"])
+        self.assertNotIn("windows", (runs[0]["InstallDir"] or "").lower())
+        self.assertFalse(os.path.exists(linux_path("C:\\windows\\refused-marker.txt")))
+        self.assertIsNone(reg_values(UNINSTALL_KEY + GUID))
+        self.assertEqual(set(glob.glob(os.path.join(temp, "{*}"))) - before, set())
+
+    def test_link_tasks_with_empty_names_make_no_link(self):
+        folder = "C:\\qi\\EmptyLinks\\"
+        clean("C:\\qi")
+        self.remove_traces()
+        menu = programs_menu() + "Empty Links\\"
+        shutil.rmtree(linux_path(menu), ignore_errors=True)
+        tasks = ["|||||", "0||Tool.exe", "0|.lnk|Tool.exe", "4||Tool.exe", "1||Tool.exe", "1|Sub\\|Tool.exe",
+                 "2||http://example.com/", "3|.lnk|http://example.com/", "0|Named|Tool.exe"]
+        sections = [("Settings", [("ProgExe", "Tool.exe"), ("DefaultDir", folder)]),
+                    ("Info", [("Titel", "Empty Links"), ("GUID", GUID)]),
+                    ("Task", [("Desktop", "0"), ("StartMenu", "1")]),
+                    ("UserTask", [("Number", str(len(tasks)))] + [("Task%d" % (i + 1), t)
+                                                                  for i, t in enumerate(tasks)])]
+        startup = os.path.join(DRIVE_C, "users", user_folder(), "AppData", "Roaming", "Microsoft", "Windows",
+                               "Start Menu", "Programs", "Startup")
+        places = (linux_path(desktop()), linux_path(menu), startup)
+
+        def empty_links():
+            return [os.path.join(root, f) for place in places for root, _, files in os.walk(place) for f in files
+                    if f == ".lnk"]
+
+        for stray in empty_links():  # of an earlier run that failed
+            os.remove(stray)
+        Package("emptylinks", sections, [Entry("Tool.exe", b"x")]).run("/Q")
+        self.assertEqual(empty_links(), [])
+        # The named link is made and is the only task recorded.
+        self.assertTrue(os.path.exists(linux_path(desktop() + "Named.lnk")))
+        self.assertEqual(read_record(linux_path(folder + "uninstall.dat"))["UserTask"],
+                         {"Number": "1", "Task1": "0|" + desktop() + "Named.lnk"})
+        os.remove(linux_path(desktop() + "Named.lnk"))
+        shutil.rmtree(linux_path(menu), ignore_errors=True)
+        self.remove_traces()
+
+
+class DamagedPackageTest(unittest.TestCase):
+    """The setup program's own package with an entry that cannot be unpacked:
+    the box, and no install at all, quiet or with the wizard."""
+
+    FOLDER = "C:\\qi\\Damaged\\"
+    TITLE = "Damaged Tool"
+
+    def package(self, name, damaged):
+        files = zip_bytes([Entry("Tool.exe", b"tool program " * 500, date=DATE)])
+        setup = ini([("Settings", [("ProgExe", "Tool.exe"), ("DefaultDir", self.FOLDER)]),
+                     ("Info", [("Titel", self.TITLE), ("Version", "1.0"), ("GUID", GUID)]),
+                     ("StartMenue", [("DefaultDir", self.TITLE)]),
+                     ("Task", [("Desktop", "1"), ("StartMenu", "1")])])
+        path = os.path.join(PACKAGES, name + ".exe")
+        write_package(path, [Entry("setup.ini", setup), damaged(files),
+                             Entry("AfterAK.exe", bin_bytes("recorder"))], stub=winetest.exe("setupstub"))
+        return path
+
+    def test_damaged_package_installs_nothing(self):
+        os.makedirs(PACKAGES, exist_ok=True)
+        cases = {
+            "bad CRC": lambda data: Entry("setup.zip", data, bad_crc=True),
+            "data cut short": lambda data: Entry("setup.zip", data, declared_size=len(data) + 1000),
+            "deflate data breaks off": lambda data: Entry("setup.zip", data, method=DEFLATED, damaged=True),
+        }
+        temp = os.path.join(DRIVE_C, "users", user_folder(), "Temp")
+        after = os.path.join(PACKAGES, "damaged-after.log")
+        menu = programs_menu() + self.TITLE + "\\"
+        for what, damaged in cases.items():
+            for switches in (["/Q"], []):
+                with self.subTest(what=what, switches=switches):
+                    self.remove_traces()
+                    if os.path.exists(after):
+                        os.remove(after)
+                    before = set(glob.glob(os.path.join(temp, "{*}")))
+                    path = self.package("damaged", damaged)
+                    proc = subprocess.Popen([winetest.WINE_RUN, path, *switches], stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL,
+                                            env=wine_env({"PARLIN_RECORDER_LOG": "Z:" + after.replace("/", "\\")}))
+                    text = None
+                    try:
+                        text = winetest.answer_message_box(COPY_TITLE, 30000)
+                    finally:
+                        # Without the box the run went on (a wizard waits): ended at once.
+                        code = winetest.stop(proc, TIMEOUT if text is not None else 5)
+                    self.assertEqual((text, code), (COPY_TEXT, 0))
+                    self.assertFalse(os.path.exists(linux_path(self.FOLDER)))
+                    self.assertIsNone(reg_values(UNINSTALL_KEY + GUID))
+                    self.assertFalse(os.path.exists(linux_path(desktop() + self.TITLE + ".lnk")))
+                    self.assertFalse(os.path.exists(linux_path(menu)))
+                    self.assertEqual(read_recorder_log(after), [])
+                    self.assertEqual(set(glob.glob(os.path.join(temp, "{*}"))) - before, set())
+        self.remove_traces()
+
+    def remove_traces(self):
+        """What a run that went on anyway leaves behind."""
+        clean("C:\\qi")
+        reg("delete", UNINSTALL_KEY + GUID, "/f")
+        link = linux_path(desktop() + self.TITLE + ".lnk")
+        if os.path.exists(link):
+            os.remove(link)
+        shutil.rmtree(linux_path(programs_menu() + self.TITLE), ignore_errors=True)
+
 
 class HostileArchiveTest(unittest.TestCase):
     """Program archives made to break the extraction: names longer than the

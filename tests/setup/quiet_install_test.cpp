@@ -160,7 +160,8 @@ TEST(QuietInstall, FolderThatCannotBeMadeOffersTheLoginUnlessAdministrator)
 }
 
 // Folders that nothing may be installed into: the copy box, then only the
-// setup folder's removal.
+// steps after the install (AfterAK.exe, the setup folder's removal, the
+// restart prompt).
 TEST(QuietInstall, RefusedInstallFolders)
 {
     const char* refused[] = {
@@ -187,11 +188,14 @@ TEST(QuietInstall, RefusedInstallFolders)
     };
     for (const char* folder : refused) {
         QuietRun r(std::string("[Settings]\nDefaultDir = ") + folder +
-                   "\n[Task]\nDesktop = 1\nStartMenu = 1\n"
+                   "\n[Task]\nDesktop = 1\nStartMenu = 1\nReboot = 1\nScriptFile = setup.vbs\n"
                    "[UserTask]\nNumber = 1\nTask1 = 6|2147483649|Software\\Tool|Dir|x\n");
         r.fake.files = {r.S + "AfterAK.exe"};
-        const Lines calls = r.Go({"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "box", "reboot"});
-        EXPECT_EQ(calls, (Lines{"box 0 Error - Copy File: Copying file(s) failed.", "rmdir " + r.S + " *.* 00"}))
+        const Lines calls = r.Go(
+            {"env", "makepath", "extract", "regwrite", "link", "start", "rmdir", "box", "reboot", "script", "login"});
+        EXPECT_EQ(calls,
+                  (Lines{"box 0 Error - Copy File: Copying file(s) failed.",
+                         "start " + r.S + "AfterAK.exe in " + r.S + " wait", "rmdir " + r.S + " *.* 00", "reboot?"}))
             << folder;
     }
 }

@@ -246,6 +246,26 @@ TEST(UserTasks, HostileTasksDoNothing)
     }
 }
 
+// A link task whose name is empty would make a link called ".lnk" (on the
+// desktop, in the start menu, in the Startup folder): no link, no record.
+TEST(UserTasks, LinkTasksWithAnEmptyNameMakeNoLink)
+{
+    const char* kEmptyNames[] = {
+        "|||||",  // type 0 (desktop), every field empty
+        "0||app.exe",      "0|.lnk|app.exe",     "4||app.exe",   "1||app.exe",
+        "1|Sub\\|app.exe", "1|Sub/.lnk|app.exe", "2||http://x/", "3|.lnk|http://x/",
+    };
+    for (const char* task : kEmptyNames) {
+        SCOPED_TRACE(task);
+        FakeWorld world;
+        SetupIo io = FakeIo(world);
+        InstallState state = TaskState();
+        RunUserTask(state, io, task);
+        EXPECT_EQ(world.calls, Calls{});
+        EXPECT_TRUE(state.doneTasks.empty());
+    }
+}
+
 TEST(UserTasks, MissingFoldersSkipTheirTasks)
 {
     const char* kTasks[] = {"0|App|app.exe", "2|Web|http://x/", "4|Auto|app.exe",

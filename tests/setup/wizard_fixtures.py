@@ -8,7 +8,7 @@ import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from make_package import Entry, write_package  # noqa: E402
+from make_package import Entry, write_package, zip_bytes  # noqa: E402
 
 SPLASH_RGB = (200, 30, 40)
 HEADER_RGB = (10, 200, 10)
@@ -107,6 +107,14 @@ def main(out, stub, recorder):
     # for it (the test puts it there and ends it).
     write_package(os.path.join(out, "wizlate.exe"), [
         setup_ini("Wiz Late", "{WIZ-LATE}", usertask={"Number": "1", "Task1": "9|%ProgDir%|slow.exe|0"}),
+    ], stub=stub)
+
+    # Program files whose last entry is damaged: the copy box comes at the
+    # end of the program files, after the last position of the progress bar.
+    program_files = [Entry("file%02d.txt" % n, b"x" * 1000) for n in range(20)]
+    write_package(os.path.join(out, "wizbadcopy.exe"), [
+        setup_ini("Wiz Bad Copy", "{WIZ-BADCOPY}", task={"Desktop": "0", "StartMenu": "0", "StartProg": "0"}),
+        Entry("setup.zip", zip_bytes(program_files + [Entry("damaged.txt", b"y" * 1000, bad_crc=True)])),
     ], stub=stub)
 
     with open(os.path.join(out, "stamp"), "w") as f:

@@ -8,6 +8,7 @@
 // tree; colours are checked where the window has fixed ones.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
 
@@ -507,6 +508,32 @@ TEST(WizardWindow, DamagedImagesRefusedAndClosingAfterInstallFinishes)
     EXPECT_TRUE(r.Ended());
     EXPECT_TRUE(WaitUntil([&] { return r.Started(); }));
     DeleteFileA((SpecialPath(CSIDL_DESKTOPDIRECTORY) + "Wiz Bad Images.lnk").c_str());
+}
+
+// A program file that cannot be extracted: the copy box, and under it the
+// progress bar at its end (not where the last redraw left it); the install
+// goes on once the box is answered.
+TEST(WizardWindow, CopyBoxShowsTheProgressAtItsEnd)
+{
+    SetupRun r("wizbadcopy.exe", "{WIZ-BADCOPY}", "Wiz Bad Copy 2.5");
+    ASSERT_NE(r.window, nullptr);
+    const SetupTexts t = Texts("Wiz Bad Copy");
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlSettingsPage));
+    ASSERT_TRUE(r.ClickAndSee(kCtlNext, kCtlInstallPage));
+    PostMessageA(r.Ctl(kCtlInstall), BM_CLICK, 0, 0);
+    std::string text;
+    HWND box = DrvWaitMessageBox(t.slot[kTextCopyErrorTitle].c_str(), kWait, &text);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(text, t.slot[kTextCopyError]);
+    EXPECT_EQ(SendMessageA(r.Ctl(kCtlProgress), PBM_GETPOS, 0, 0), 100);
+    EXPECT_TRUE(r.Visible(kCtlProgress));
+    DrvPressButton(box, IDOK);
+    ASSERT_TRUE(WaitUntil([&] { return r.Visible(kCtlFinish); }));
+    EXPECT_TRUE(Exists(r.installDir_ + "file19.txt"));
+    EXPECT_FALSE(Exists(r.installDir_ + "damaged.txt"));
+    r.Click(kCtlFinish);
+    EXPECT_TRUE(r.Ended());
+    EXPECT_FALSE(r.Started());
 }
 
 // WhileAK.exe runs beside the wizard. Cancel and Finish stop it; closing
