@@ -49,7 +49,8 @@ int AttachBackground(HWND window, HBITMAP bitmap, int redraw)
     }
     {
         HBRUSH brush = reinterpret_cast<HBRUSH>(SetClassLongPtrA(window, GCLP_HBRBACKGROUND, 0));
-        // System colour indexes (COLOR_x + 1) are no objects of their own.
+        // The class brush is freed here; system colour indexes (COLOR_x + 1)
+        // are no objects of their own.
         ScopedBrush replaced(reinterpret_cast<ULONG_PTR>(brush) > COLOR_MENUBAR + 1 ? brush : nullptr);
     }
     r.bitmap = bitmap;
