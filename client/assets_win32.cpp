@@ -5,19 +5,20 @@
 
 #include "assets.h"
 #include "gui_win32.h"
+#include "scoped_win32.h"
 
 namespace {
 
 struct ImageSlot {
-    HBITMAP bitmap = nullptr;
-    HICON icon = nullptr;
+    ScopedBitmap bitmap;
+    ScopedIcon icon;
     int width = 0;
     int height = 0;
 };
 
 struct AssetsState {
     bool started = false;
-    HFONT fonts[4] = {};
+    ScopedFont fonts[4];
     ImageSlot images[kMaxImage + 1];
 };
 AssetsState g_assets;
@@ -30,9 +31,11 @@ HFONT MakeFont(int font)
     const char* face = f->face;
     int points = f->points;
     int weight = f->bold ? FW_BOLD : FW_NORMAL;
-    HDC screen = GetDC(nullptr);
-    int height = -MulDiv(points, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
+    int height;
+    {
+        ScopedWindowDc screen(nullptr);
+        height = -MulDiv(points, GetDeviceCaps(screen.Get(), LOGPIXELSY), 72);
+    }
     return CreateFontA(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
@@ -90,7 +93,7 @@ HBITMAP BitmapFromFile(const unsigned char* data, size_t size, int* w, int* h)
 int AssetsStart()
 {
     if (g_assets.started) return 1;
-    for (int font = kCaptionFont; font <= kChatFont; ++font) g_assets.fonts[font] = MakeFont(font);
+    for (int font = kCaptionFont; font <= kChatFont; ++font) g_assets.fonts[font].Reset(MakeFont(font));
     g_assets.started = true;
     return 1;
 }
@@ -98,26 +101,20 @@ int AssetsStart()
 void AssetsEnd()
 {
     for (int n = 0; n <= kMaxImage; ++n) FreeImage(n);
-    for (HFONT& f : g_assets.fonts) {
-        if (f) DeleteObject(f);
-        f = nullptr;
-    }
+    for (ScopedFont& f : g_assets.fonts) f.Reset();
     g_assets.started = false;
 }
 
 HFONT LookFontHandle(int font)
 {
-    if (font > 0 && font < 4 && g_assets.fonts[font]) return g_assets.fonts[font];
+    if (font > 0 && font < 4 && g_assets.fonts[font]) return g_assets.fonts[font].Get();
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 void FreeImage(int image)
 {
     if (!ValidImage(image)) return;
-    ImageSlot& s = g_assets.images[image];
-    if (s.bitmap) DeleteObject(s.bitmap);
-    if (s.icon) DestroyIcon(s.icon);
-    s = ImageSlot();
+    g_assets.images[image] = ImageSlot();
 }
 
 HBITMAP CreateDib32(int width, int height, bool topDown, void** bits)
@@ -130,12 +127,9 @@ HBITMAP CreateDib32(int width, int height, bool topDown, void** bits)
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
     *bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
-    if (bmp && !*bits) {
-        DeleteObject(bmp);
-        bmp = nullptr;
-    }
-    return bmp;
+    ScopedBitmap bmp(CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, bits, nullptr, 0));
+    if (!*bits) return nullptr;
+    return bmp.Release();
 }
 
 const void* CarriedFile(int id, size_t* size)
@@ -158,7 +152,7 @@ int CreateImage(int image, int width, int height)
     HBITMAP bmp = CreateDib32(width, height, false, &bits);
     if (!bmp) return 0;
     ImageSlot& s = g_assets.images[image];
-    s.bitmap = bmp;
+    s.bitmap.Reset(bmp);
     s.width = width;
     s.height = height;
     return 1;
@@ -171,10 +165,10 @@ int RegisterImageData(int image, const void* data, size_t size)
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     ImageSlot& s = g_assets.images[image];
     if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') {
-        s.bitmap = BitmapFromFile(bytes, size, &s.width, &s.height);
+        s.bitmap.Reset(BitmapFromFile(bytes, size, &s.width, &s.height));
         return s.bitmap ? 1 : 0;
     }
-    s.icon = IconFromFile(bytes, size);
+    s.icon.Reset(IconFromFile(bytes, size));
     if (!s.icon) return 0;
     s.width = s.height = 32;
     return 1;
@@ -198,17 +192,15 @@ int ImageExists(int image)
 int ImageWidth(int image) { return ValidImage(image) ? g_assets.images[image].width : 0; }
 int ImageHeight(int image) { return ValidImage(image) ? g_assets.images[image].height : 0; }
 int ImageIsIcon(int image) { return ValidImage(image) && g_assets.images[image].icon ? 1 : 0; }
-HBITMAP ImageBitmap(int image) { return ValidImage(image) ? g_assets.images[image].bitmap : nullptr; }
-HICON ImageIcon(int image) { return ValidImage(image) ? g_assets.images[image].icon : nullptr; }
+HBITMAP ImageBitmap(int image) { return ValidImage(image) ? g_assets.images[image].bitmap.Get() : nullptr; }
+HICON ImageIcon(int image) { return ValidImage(image) ? g_assets.images[image].icon.Get() : nullptr; }
 
 long ImagePixel(int image, int x, int y)
 {
     HBITMAP bmp = ImageBitmap(image);
     if (!bmp || x < 0 || y < 0 || x >= ImageWidth(image) || y >= ImageHeight(image)) return -1;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+    ScopedSelection selected(dc.Get(), bmp);
+    COLORREF c = GetPixel(dc.Get(), x, y);
     return c == CLR_INVALID ? -1 : static_cast<long>(c);
 }

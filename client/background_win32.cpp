@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 
+#include "scoped_win32.h"
+
 namespace {
 
 struct BackgroundState {
     BackgroundRecord* records = nullptr;  // contiguous, grows by one record
     int count = 0;
-    HDC shared = nullptr;  // one memory DC for every erase of every window
+    ScopedMemoryDc shared;  // one memory DC for every erase of every window
 };
 BackgroundState g_background;
 
@@ -45,9 +47,12 @@ int AttachBackground(HWND window, HBITMAP bitmap, int redraw)
         r.previous = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(BackgroundWindowProc)));
     }
-    HBRUSH brush = reinterpret_cast<HBRUSH>(SetClassLongPtrA(window, GCLP_HBRBACKGROUND, 0));
-    // System colour indexes (COLOR_x + 1) are no objects of their own.
-    if (reinterpret_cast<ULONG_PTR>(brush) > COLOR_MENUBAR + 1) DeleteObject(brush);
+    {
+        HBRUSH brush = reinterpret_cast<HBRUSH>(SetClassLongPtrA(window, GCLP_HBRBACKGROUND, 0));
+        // The class brush is freed here; system colour indexes (COLOR_x + 1)
+        // are no objects of their own.
+        ScopedBrush replaced(reinterpret_cast<ULONG_PTR>(brush) > COLOR_MENUBAR + 1 ? brush : nullptr);
+    }
     r.bitmap = bitmap;
     if (redraw) RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return i + 1;
@@ -58,22 +63,20 @@ int SetBackgroundBitmap(HWND window, HBITMAP bitmap) { return AttachBackground(w
 LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM p1, LPARAM p2)
 {
     if (!g_background.shared) {
-        HDC screen = GetDC(nullptr);
-        g_background.shared = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
+        ScopedWindowDc screen(nullptr);
+        g_background.shared.Reset(CreateCompatibleDC(screen.Get()));
     }
     int i = FindBackgroundRecord(window, 0);
     if (i < 0) return DefWindowProcA(window, message, p1, p2);
     BackgroundRecord r = g_background.records[i];
     if (message == WM_ERASEBKGND) {
         HDC target = reinterpret_cast<HDC>(p1);
-        HGDIOBJ old = SelectObject(g_background.shared, r.bitmap);
+        ScopedSelection selected(g_background.shared.Get(), r.bitmap);
         RECT inner;
         GetClientRect(window, &inner);
         for (LONG x = 0; x < inner.right; x += r.width)
             for (LONG y = 0; y < inner.bottom; y += r.height)
-                BitBlt(target, x, y, r.width, r.height, g_background.shared, 0, 0, SRCCOPY);
-        SelectObject(g_background.shared, old);
+                BitBlt(target, x, y, r.width, r.height, g_background.shared.Get(), 0, 0, SRCCOPY);
         return 1;
     }
     if (message == WM_NCDESTROY) {
@@ -91,11 +94,7 @@ LRESULT CALLBACK BackgroundWindowProc(HWND window, UINT message, WPARAM p1, LPAR
     return DefWindowProcA(window, message, p1, p2);
 }
 
-void BackgroundEnd()
-{
-    if (g_background.shared) DeleteDC(g_background.shared);
-    g_background.shared = nullptr;
-}
+void BackgroundEnd() { g_background.shared.Reset(); }
 
 int BackgroundRecordCount() { return g_background.count; }
 

@@ -7,38 +7,28 @@
 #include "background.h"
 #include "drawn.h"
 #include "gui_win32.h"
+#include "scoped_win32.h"
 
 namespace {
 
 // A memory DC with one image selected, released at the end of the scope.
 class ImageDc {
 public:
-    explicit ImageDc(HBITMAP bmp) : dc_(CreateCompatibleDC(nullptr)), old_(nullptr)
-    {
-        if (dc_ && bmp) old_ = SelectObject(dc_, bmp);
-    }
-    ~ImageDc()
-    {
-        if (old_) SelectObject(dc_, old_);
-        if (dc_) DeleteDC(dc_);
-    }
-    ImageDc(const ImageDc&) = delete;
-    ImageDc& operator=(const ImageDc&) = delete;
-    HDC get() const { return old_ ? dc_ : nullptr; }
+    explicit ImageDc(HBITMAP bmp) : dc_(CreateCompatibleDC(nullptr)), selected_(dc_.Get(), bmp) {}
+    HDC get() const { return selected_.Selected() ? dc_.Get() : nullptr; }
 
 private:
-    HDC dc_;
-    HGDIOBJ old_;
+    ScopedMemoryDc dc_;  // declared first: freed after the image is deselected
+    ScopedSelection selected_;
 };
 
 // Text in transparent mode in the caption font.
 void DrawCaption(HDC dc, const char* text, int x, int y, uint32_t colour)
 {
-    HGDIOBJ oldFont = SelectObject(dc, LookFontHandle(kCaptionFont));
+    ScopedSelection font(dc, LookFontHandle(kCaptionFont));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, colour);
     TextOutA(dc, x, y, text, lstrlenA(text));
-    SelectObject(dc, oldFont);
 }
 
 void DrawIconImage(HDC dc, int icon, int x, int y)
@@ -87,9 +77,8 @@ void BuildWindowBackground(int window, int image)
         for (int i = 0; i <= 127; ++i) {
             LookRect r = BackgroundStepRect(i, width, height);
             RECT rc = {r.left, r.top, r.right, r.bottom};
-            HBRUSH brush = CreateSolidBrush(RGB(0, 0, i));
-            FillRect(dc.get(), &rc, brush);
-            DeleteObject(brush);
+            ScopedBrush brush(CreateSolidBrush(RGB(0, 0, i)));
+            FillRect(dc.get(), &rc, brush.Get());
         }
         CaptionTable captions = WindowCaptions(window);
         for (size_t i = 0; i < captions.count; ++i) {
@@ -141,11 +130,11 @@ void DrawTransparent(int source, int target, int x, int y, int width, int height
     // The work bitmap: the source rectangle stretched to width x height by
     // dropping or repeating whole rows and columns.
     void* bits = nullptr;
-    HBITMAP work = CreateDib32(width, height, true, &bits);
+    ScopedBitmap work(CreateDib32(width, height, true, &bits));
     if (!work) return;
     {
         ImageDc srcDc(src);
-        ImageDc workDc(work);
+        ImageDc workDc(work.Get());
         if (srcDc.get() && workDc.get()) {
             SetStretchBltMode(workDc.get(), COLORONCOLOR);
             StretchBlt(workDc.get(), 0, 0, width, height, srcDc.get(), sx, sy, sw, sh, SRCCOPY);
@@ -166,7 +155,6 @@ void DrawTransparent(int source, int target, int x, int y, int width, int height
                 }
         }
     }
-    DeleteObject(work);
 }
 
 void SelectChatText(int control, int l1, int c1, int l2, int c2)

@@ -11,6 +11,7 @@
 
 #include "assets.h"
 #include "gui_win32.h"
+#include "scoped_win32.h"
 #include "text.h"
 
 namespace {
@@ -24,8 +25,8 @@ struct ControlSlot {
     int window = -1;  // top-level window number that holds it
     uint32_t back = kSystemColour;
     uint32_t fore = kSystemColour;
-    HBRUSH brush = nullptr;         // background brush of coloured text controls
-    HIMAGELIST images = nullptr;    // report lists: the item icons
+    ScopedBrush brush;              // background brush of coloured text controls
+    HIMAGELIST images = nullptr;    // report lists: the item icons, the list's own
     std::vector<int> imageNumbers;  // image number of each image-list entry
 };
 
@@ -93,8 +94,8 @@ LRESULT ColourReply(HDC dc, ControlSlot& s)
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     SetBkColor(dc, s.back);
-    if (!s.brush) s.brush = CreateSolidBrush(s.back);
-    return reinterpret_cast<LRESULT>(s.brush);
+    if (!s.brush) s.brush.Reset(CreateSolidBrush(s.back));
+    return reinterpret_cast<LRESULT>(s.brush.Get());
 }
 
 // Shared by the top-level windows and the containers: both report their
@@ -189,13 +190,9 @@ LRESULT CALLBACK ContainerProc(HWND hwnd, UINT message, WPARAM wp, LPARAM lp)
 
 std::string WindowClassName(int w) { return kWindowClassPrefix + std::to_string(w); }
 
-void ForgetControl(int n)
-{
-    ControlSlot& s = g_gui.controls[n];
-    if (s.brush) DeleteObject(s.brush);
-    if (s.images) ImageList_Destroy(s.images);
-    s = ControlSlot();
-}
+// The control itself is destroyed already; a report list has destroyed its
+// image list with it (it does not share it).
+void ForgetControl(int n) { g_gui.controls[n] = ControlSlot(); }
 
 // Forget every control of window w (DestroyWindow has destroyed them).
 void ForgetControlsOf(int w)
@@ -793,8 +790,7 @@ void SetControlColours(int control, uint32_t back, uint32_t fore)
     ControlSlot& s = g_gui.controls[control];
     s.back = back;
     s.fore = fore;
-    if (s.brush) DeleteObject(s.brush);
-    s.brush = nullptr;
+    s.brush.Reset();
     switch (s.kind) {
         case kKindRichText:
             if (back != kSystemColour) SendMessageA(h, EM_SETBKGNDCOLOR, 0, back);

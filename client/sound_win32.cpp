@@ -8,6 +8,7 @@
 
 #include "assets.h"
 #include "look.h"
+#include "scoped_win32.h"
 #include "sound.h"
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 constexpr int kSoundSlots = 10;
 
 struct SoundState {
-    IDirectSound* device = nullptr;
-    IDirectSoundBuffer* buffers[kSoundSlots] = {};
+    ComRef<IDirectSound> device;
+    ComRef<IDirectSoundBuffer> buffers[kSoundSlots];
     uint32_t lengthMs[kSoundSlots] = {};
 };
 SoundState g_sound;
@@ -54,21 +55,18 @@ bool ParseWave(const unsigned char* p, size_t size, WAVEFORMATEX* format, const 
 int SoundStart()
 {
     if (g_sound.device) return 1;
-    IDirectSound* ds = nullptr;
-    if (FAILED(DirectSoundCreate(nullptr, &ds, nullptr)) || !ds) return 0;
-    if (FAILED(ds->SetCooperativeLevel(GetDesktopWindow(), DSSCL_NORMAL))) {
-        ds->Release();
+    if (FAILED(DirectSoundCreate(nullptr, g_sound.device.Out(), nullptr)) || !g_sound.device ||
+        FAILED(g_sound.device->SetCooperativeLevel(GetDesktopWindow(), DSSCL_NORMAL))) {
+        g_sound.device.Reset();
         return 0;
     }
-    g_sound.device = ds;
     return 1;
 }
 
 void SoundEnd()
 {
     for (int n = 0; n < kSoundSlots; ++n) FreeSound(n);
-    if (g_sound.device) g_sound.device->Release();
-    g_sound.device = nullptr;
+    g_sound.device.Reset();
 }
 
 int SoundAvailable() { return g_sound.device ? 1 : 0; }
@@ -77,8 +75,7 @@ void FreeSound(int sound)
 {
     if (!ValidSound(sound) || !g_sound.buffers[sound]) return;
     g_sound.buffers[sound]->Stop();
-    g_sound.buffers[sound]->Release();
-    g_sound.buffers[sound] = nullptr;
+    g_sound.buffers[sound].Reset();
     g_sound.lengthMs[sound] = 0;
 }
 
@@ -95,19 +92,19 @@ int RegisterSoundData(int sound, const void* data, size_t size)
     desc.dwFlags = DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
     desc.dwBufferBytes = bytes;
     desc.lpwfxFormat = &format;
-    IDirectSoundBuffer* buffer = nullptr;
-    if (FAILED(g_sound.device->CreateSoundBuffer(&desc, &buffer, nullptr)) || !buffer) return 0;
+    // The slot is empty (freed above); it keeps the buffer only once it is filled.
+    ComRef<IDirectSoundBuffer>& buffer = g_sound.buffers[sound];
     void* p1 = nullptr;
     void* p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
-    if (FAILED(buffer->Lock(0, bytes, &p1, &n1, &p2, &n2, 0))) {
-        buffer->Release();
+    if (FAILED(g_sound.device->CreateSoundBuffer(&desc, buffer.Out(), nullptr)) || !buffer ||
+        FAILED(buffer->Lock(0, bytes, &p1, &n1, &p2, &n2, 0))) {
+        buffer.Reset();
         return 0;
     }
     std::memcpy(p1, samples, n1);
     if (p2) std::memcpy(p2, samples + n1, n2);
     buffer->Unlock(p1, n1, p2, n2);
-    g_sound.buffers[sound] = buffer;
     // Rounded up: the exit waits for the sound no shorter than it plays.
     if (format.nAvgBytesPerSec > 0)
         g_sound.lengthMs[sound] = static_cast<uint32_t>(
@@ -131,7 +128,7 @@ void PlayEventSound(int pattern, int event)
 {
     int n = SoundNumber(pattern, event);
     if (!ValidSound(n) || !g_sound.buffers[n]) return;
-    IDirectSoundBuffer* b = g_sound.buffers[n];
+    IDirectSoundBuffer* b = g_sound.buffers[n].Get();
     b->Stop();
     b->SetCurrentPosition(0);
     b->Play(0, 0, 0);

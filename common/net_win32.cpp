@@ -19,11 +19,13 @@
 
 #include "chat_protocol.h"
 #include "net_queue.h"
+#include "scoped_win32.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,14 +37,28 @@ constexpr long ConnectionEvents = FD_READ | FD_CLOSE;
 // How long closing all connections waits at most for queued output to go out.
 constexpr DWORD CloseGraceMs = 1000;
 
+struct SocketTraits {
+    using Handle = SOCKET;
+    static Handle None() { return INVALID_SOCKET; }
+    static bool Valid(Handle s) { return s != INVALID_SOCKET; }
+    static void Close(Handle s) { closesocket(s); }
+};
+struct CloseWsaEvent {
+    void operator()(WSAEVENT e) const { WSACloseEvent(e); }
+};
+// A socket closed at once (no graceful close: for the listener and for a
+// socket that never carried a connection).
+using ScopedSocket = Scoped<SocketTraits>;
+using ScopedWsaEvent = Scoped<NullTraits<WSAEVENT, CloseWsaEvent>>;
+
 struct Outbox {
     NetSendQueue queue{NetSendQueueLimit};
     bool watching = false;  // the socket reports room (FD_WRITE)
 };
 
 struct NetModule {
-    WSAEVENT activity = WSA_INVALID_EVENT;  // valid exactly while the module is started
-    SOCKET listener = INVALID_SOCKET;
+    ScopedWsaEvent activity;  // valid exactly while the module is started
+    ScopedSocket listener;
     std::vector<SOCKET> accepted;  // server side, in accept order
     std::vector<SOCKET> ready;     // found readable by the last look, not yet reported
     std::size_t readyNext = 0;
@@ -55,7 +71,7 @@ struct NetModule {
 
 NetModule g_net;
 
-bool Started() { return g_net.activity != WSA_INVALID_EVENT; }
+bool Started() { return g_net.activity.Valid(); }
 
 SOCKET ToSocket(NetConnection c) { return static_cast<SOCKET>(c); }
 NetConnection ToConnection(SOCKET s) { return static_cast<NetConnection>(s); }
@@ -90,7 +106,7 @@ void WatchRoom(SOCKET s, Outbox& box)
 {
     const bool wanted = !box.queue.Empty();
     if (wanted == box.watching) return;
-    WSAEventSelect(s, g_net.activity, wanted ? ConnectionEvents | FD_WRITE : ConnectionEvents);
+    WSAEventSelect(s, g_net.activity.Get(), wanted ? ConnectionEvents | FD_WRITE : ConnectionEvents);
     box.watching = wanted;
 }
 
@@ -201,8 +217,8 @@ bool NetStart()
     if (Started()) return true;
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return false;
-    g_net.activity = WSACreateEvent();
-    if (g_net.activity == WSA_INVALID_EVENT) {
+    g_net.activity.Reset(WSACreateEvent());
+    if (!g_net.activity) {
         WSACleanup();
         return false;
     }
@@ -217,33 +233,30 @@ void NetEnd()
     for (SOCKET s : g_net.outgoing) CloseConnection(s);
     g_net.outgoing.clear();
     g_net.queues.clear();
-    WSACloseEvent(g_net.activity);
-    g_net.activity = WSA_INVALID_EVENT;
+    g_net.activity.Reset();
     WSACleanup();
 }
 
 bool NetListen(int port)
 {
-    if (!Started() || g_net.listener != INVALID_SOCKET) return false;
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return false;
+    if (!Started() || g_net.listener) return false;
+    ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s) return false;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(static_cast<u_short>(port));
-    if (bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s, ListenBacklog) != 0 ||
-        WSAEventSelect(s, g_net.activity, FD_ACCEPT) != 0) {  // also makes it non-blocking
-        closesocket(s);
+    if (bind(s.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(s.Get(), ListenBacklog) != 0 ||
+        WSAEventSelect(s.Get(), g_net.activity.Get(), FD_ACCEPT) != 0)  // also makes it non-blocking
         return false;
-    }
-    g_net.listener = s;
+    g_net.listener = std::move(s);
     return true;
 }
 
 NetEvent NetPollServer()
 {
     NetEvent event;
-    if (g_net.listener == INVALID_SOCKET) return event;
+    if (!g_net.listener) return event;
 
     // A connection whose output overflowed its queue is closed first.
     if (!g_net.dropped.empty()) {
@@ -255,10 +268,10 @@ NetEvent NetPollServer()
         return event;
     }
 
-    SOCKET s = accept(g_net.listener, nullptr, nullptr);
+    SOCKET s = accept(g_net.listener.Get(), nullptr, nullptr);
     if (s != INVALID_SOCKET) {
         // The new socket inherits the listener's selection; it wants data and closing.
-        WSAEventSelect(s, g_net.activity, ConnectionEvents);
+        WSAEventSelect(s, g_net.activity.Get(), ConnectionEvents);
         SetNoDelay(s);
         g_net.accepted.push_back(s);
         event.kind = NetEventKind::NewConnection;
@@ -298,8 +311,7 @@ void NetCloseServer()
     g_net.ready.clear();
     g_net.readyNext = 0;
     g_net.dropped.clear();
-    if (g_net.listener != INVALID_SOCKET) closesocket(g_net.listener);
-    g_net.listener = INVALID_SOCKET;
+    g_net.listener.Reset();
 }
 
 NetConnection NetConnect(std::string_view serverId, int port)
@@ -317,16 +329,14 @@ NetConnection NetConnect(std::string_view serverId, int port)
             return NetNoConnection;
         std::memcpy(&addr.sin_addr, host->h_addr_list[0], 4);
     }
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return NetNoConnection;
-    if (connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        closesocket(s);
-        return NetNoConnection;
-    }
-    SetNoDelay(s);
-    WSAEventSelect(s, g_net.activity, ConnectionEvents);
-    g_net.outgoing.push_back(s);
-    return ToConnection(s);
+    ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s) return NetNoConnection;
+    if (connect(s.Get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) return NetNoConnection;
+    SetNoDelay(s.Get());
+    WSAEventSelect(s.Get(), g_net.activity.Get(), ConnectionEvents);
+    g_net.outgoing.push_back(s.Get());
+    // From here the connection closes through NetEnd's graceful close.
+    return ToConnection(s.Release());
 }
 
 void NetSend(NetConnection connection, std::string_view text)
@@ -373,9 +383,10 @@ bool NetWaitForActivity(long timeoutMs)
     FlushQueues();
     const DWORD timeout = timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs);
     const bool haveEvent = Started();
-    DWORD r = MsgWaitForMultipleObjectsEx(haveEvent ? 1 : 0, haveEvent ? &g_net.activity : nullptr, timeout,
-                                          QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (haveEvent && r == WAIT_OBJECT_0) WSAResetEvent(g_net.activity);
+    HANDLE activity = g_net.activity.Get();
+    DWORD r = MsgWaitForMultipleObjectsEx(haveEvent ? 1 : 0, haveEvent ? &activity : nullptr, timeout, QS_ALLINPUT,
+                                          MWMO_INPUTAVAILABLE);
+    if (haveEvent && r == WAIT_OBJECT_0) WSAResetEvent(activity);
     return r != WAIT_TIMEOUT;
 }
 

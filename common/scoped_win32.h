@@ -66,6 +66,15 @@ struct CloseLibrary {
 struct DeleteGdiObject {
     void operator()(HGDIOBJ h) const { DeleteObject(h); }
 };
+struct DeleteMemoryDc {
+    void operator()(HDC h) const { DeleteDC(h); }
+};
+struct DestroyIconHandle {
+    void operator()(HICON h) const { DestroyIcon(h); }
+};
+struct CloseKernelHandle {
+    void operator()(HANDLE h) const { CloseHandle(h); }
+};
 
 // Kernel handles: CreateFile and its kin answer INVALID_HANDLE_VALUE,
 // others null; neither is closed.
@@ -88,6 +97,51 @@ using ScopedGdi = Scoped<NullTraits<G, DeleteGdiObject>>;
 using ScopedFont = ScopedGdi<HFONT>;
 using ScopedBrush = ScopedGdi<HBRUSH>;
 using ScopedBitmap = ScopedGdi<HBITMAP>;
+// A DC of CreateCompatibleDC.
+using ScopedMemoryDc = Scoped<NullTraits<HDC, DeleteMemoryDc>>;
+// An icon made by the program (CreateIconFromResourceEx, CreateIconIndirect),
+// not a shared one from LoadIcon.
+using ScopedIcon = Scoped<NullTraits<HICON, DestroyIconHandle>>;
+// A kernel handle whose function answers null on failure (CreateThread,
+// CreateMutex, OpenProcess, ...).
+using ScopedHandle = Scoped<NullTraits<HANDLE, CloseKernelHandle>>;
+
+// The DC of a window (GetDC; null: the screen), given back at the end.
+class ScopedWindowDc {
+public:
+    explicit ScopedWindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    ~ScopedWindowDc()
+    {
+        if (dc_) ReleaseDC(window_, dc_);
+    }
+    ScopedWindowDc(const ScopedWindowDc&) = delete;
+    ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+private:
+    HWND window_;
+    HDC dc_;
+};
+
+// A GDI object selected into a DC for a scope: the object that was selected
+// before goes back at the end, before the DC or the object may be freed.
+// Declare it after the scoped DC and object it uses.
+class ScopedSelection {
+public:
+    ScopedSelection(HDC dc, HGDIOBJ object) : dc_(dc), old_(dc && object ? SelectObject(dc, object) : nullptr) {}
+    ~ScopedSelection()
+    {
+        if (old_) SelectObject(dc_, old_);
+    }
+    ScopedSelection(const ScopedSelection&) = delete;
+    ScopedSelection& operator=(const ScopedSelection&) = delete;
+    // False when the object could not be selected.
+    bool Selected() const { return old_ != nullptr; }
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
 
 // An export of a loaded library as a function of type F; null when missing.
 template <class F>

@@ -4,16 +4,15 @@
 
 #include <windows.h>
 
+#include <utility>
+
+#include "scoped_win32.h"
+
 struct SysFileData {
-    HANDLE h;
+    ScopedFile h;
 };
 
-void SysFileCloser::operator()(SysFileData* f) const
-{
-    if (!f) return;
-    CloseHandle(f->h);
-    delete f;
-}
+void SysFileCloser::operator()(SysFileData* f) const { delete f; }
 
 SysFile SysFileOpen(const std::string& path, SysOpen mode)
 {
@@ -32,15 +31,16 @@ SysFile SysFileOpen(const std::string& path, SysOpen mode)
             disposition = OPEN_ALWAYS;
             break;
     }
-    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return SysFile();
-    return SysFile(new SysFileData{h});
+    ScopedFile h(
+        CreateFileA(path.c_str(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) return SysFile();
+    return SysFile(new SysFileData{std::move(h)});
 }
 
 long long SysFileSize(SysFileData* f)
 {
     LARGE_INTEGER size;
-    if (!f || !GetFileSizeEx(f->h, &size)) return -1;
+    if (!f || !GetFileSizeEx(f->h.Get(), &size)) return -1;
     return size.QuadPart;
 }
 
@@ -51,7 +51,7 @@ std::size_t SysFileRead(SysFileData* f, void* buf, std::size_t n)
     while (done < n) {
         DWORD want = static_cast<DWORD>(n - done > 0x40000000u ? 0x40000000u : n - done);
         DWORD got = 0;
-        if (!ReadFile(f->h, static_cast<char*>(buf) + done, want, &got, nullptr) || got == 0) break;
+        if (!ReadFile(f->h.Get(), static_cast<char*>(buf) + done, want, &got, nullptr) || got == 0) break;
         done += got;
     }
     return done;
@@ -65,7 +65,7 @@ bool SysFileWrite(SysFileData* f, const void* buf, std::size_t n)
     while (done < allowed) {
         DWORD want = static_cast<DWORD>(allowed - done > 0x40000000u ? 0x40000000u : allowed - done);
         DWORD put = 0;
-        if (!WriteFile(f->h, static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0) return false;
+        if (!WriteFile(f->h.Get(), static_cast<const char*>(buf) + done, want, &put, nullptr) || put == 0) return false;
         done += put;
     }
     return allowed == n;
@@ -75,12 +75,12 @@ bool SysFileSeek(SysFileData* f, long long pos)
 {
     LARGE_INTEGER to;
     to.QuadPart = pos;
-    return f && SetFilePointerEx(f->h, to, nullptr, FILE_BEGIN);
+    return f && SetFilePointerEx(f->h.Get(), to, nullptr, FILE_BEGIN);
 }
 
-bool SysFileTruncateHere(SysFileData* f) { return f && SetEndOfFile(f->h); }
+bool SysFileTruncateHere(SysFileData* f) { return f && SetEndOfFile(f->h.Get()); }
 
-bool SysFileFlush(SysFileData* f) { return f && FlushFileBuffers(f->h); }
+bool SysFileFlush(SysFileData* f) { return f && FlushFileBuffers(f->h.Get()); }
 
 bool SysFileReplace(const std::string& from, const std::string& to)
 {

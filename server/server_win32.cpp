@@ -8,6 +8,7 @@
 
 #include "chat_protocol.h"
 #include "net.h"
+#include "scoped_win32.h"
 #include "server_core.h"
 
 #include <cstdint>
@@ -121,8 +122,8 @@ DWORD WINAPI AnimateServerStatus(void* param)
 
 void StartStatusAnimation(ServerProgram& program)
 {
-    HANDLE thread = CreateThread(nullptr, AnimationStackBytes, AnimateServerStatus, &program, 0, nullptr);
-    if (thread) CloseHandle(thread);  // never waited for; it ends with the program
+    // Never waited for: the handle goes at once, the thread ends with the program.
+    ScopedHandle thread(CreateThread(nullptr, AnimationStackBytes, AnimateServerStatus, &program, 0, nullptr));
 }
 
 // One pass takes at most one network event and at most one window event.
