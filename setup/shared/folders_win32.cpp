@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <imagehlp.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "folders.h"
@@ -65,6 +67,83 @@ std::string FindFolder(int code)
         default:
             return ShellFolder(code);
     }
+}
+
+// The user folders that have no classic shell-folder code, by known-folder
+// ID: the path (wide, as the shell gives it), "" when the shell knows none.
+std::wstring KnownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    std::wstring out;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path) out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+// The path in the ANSI code page; "" when a character has no form there.
+std::string AnsiPath(const std::wstring& path)
+{
+    if (path.empty()) return std::string();
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr, &lost);
+    if (n <= 1 || lost) return std::string();
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, &out[0], n, nullptr, &lost);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return lost ? std::string() : out;
+}
+
+// What a folder is, whatever name reaches it: the serial number of its
+// volume and its file index. A second drive letter for the same drive, the
+// drive's share, a short name or a link to the folder all give the same.
+struct FolderId {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    bool operator==(const FolderId& o) const
+    {
+        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow;
+    }
+};
+
+// A folder's path without closing separators; a root keeps its one.
+std::string OpenableFolder(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && !IsRootFolder(path)) path.pop_back();
+    if (IsRootFolder(path)) path = AddBackslash(path);
+    return path;
+}
+
+bool IdOfHandle(HANDLE h, FolderId& id)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.indexHigh = info.nFileIndexHigh;
+    id.indexLow = info.nFileIndexLow;
+    // A file system without file indexes cannot tell folders apart.
+    return id.indexHigh != 0 || id.indexLow != 0;
+}
+
+// The identity of an existing folder (links followed); false when the path
+// names no folder that can be opened.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+bool IdOfFolder(const std::string& path, FolderId& id)
+{
+    if (path.empty()) return false;
+    ScopedFile h(CreateFileA(OpenableFolder(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.Valid() && IdOfHandle(h.Get(), id);
+}
+bool IdOfFolder(const std::wstring& path, FolderId& id)
+{
+    if (path.empty()) return false;
+    ScopedFile h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.Valid() && IdOfHandle(h.Get(), id);
+}
+
+bool HasId(const std::vector<FolderId>& ids, const FolderId& id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace
@@ -151,14 +230,22 @@ int IsProtectedFolder(const std::string& fullFolder)
     // Folders that the shell does not name by a code of their own.
     static const char* const kRegistryValues[] = {"ProgramW6432Dir", "ProgramFilesDir (x86)", "CommonW6432Dir",
                                                   "CommonFilesDir (x86)"};
+    // User folders that only a known-folder ID names.
+    static const KNOWNFOLDERID* const kKnownFolders[] = {
+        &FOLDERID_Downloads, &FOLDERID_PublicDownloads, &FOLDERID_SavedGames,      &FOLDERID_Contacts,
+        &FOLDERID_Links,     &FOLDERID_SavedSearches,   &FOLDERID_LocalAppDataLow,
+    };
     // Looked up once per run: the system's folders stay where they are while
     // a program runs, and the uninstaller asks for every folder it removes
     // (each lookup costs about a millisecond under Wine).
     struct Protected {
         std::vector<std::string> folders, trees;
+        // The same folders by identity, where they exist.
+        std::vector<FolderId> folderIds, treeIds;
     };
     static const Protected known = [] {
-        std::vector<std::string> folders;
+        Protected p;
+        std::vector<std::string>& folders = p.folders;
         for (int code : kCodes) folders.push_back(SpecialFolder(code));
         for (const char* value : kRegistryValues)
             folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
@@ -184,12 +271,40 @@ int IsProtectedFolder(const std::string& fullFolder)
         if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
         for (std::string& f : folders)
             if (!f.empty()) f = LongFullPath(f);
+        // A known folder whose path the ANSI code page cannot hold is still
+        // known by its identity.
+        for (const KNOWNFOLDERID* id : kKnownFolders) {
+            const std::wstring wide = KnownFolder(*id);
+            FolderId folderId;
+            if (IdOfFolder(wide, folderId)) p.folderIds.push_back(folderId);
+            const std::string ansi = AnsiPath(wide);
+            if (!ansi.empty()) folders.push_back(LongFullPath(ansi));
+        }
         // The Windows folder with everything below it.
-        std::vector<std::string> trees = {SpecialFolder(kFolderWindows)};
-        for (std::string& f : trees)
+        p.trees = {SpecialFolder(kFolderWindows)};
+        for (std::string& f : p.trees)
             if (!f.empty()) f = LongFullPath(f);
-        return Protected{folders, trees};
+        for (const std::string& f : folders) {
+            FolderId id;
+            if (IdOfFolder(f, id) && !HasId(p.folderIds, id)) p.folderIds.push_back(id);
+        }
+        for (const std::string& f : p.trees) {
+            FolderId id;
+            if (IdOfFolder(f, id)) p.treeIds.push_back(id);
+        }
+        return p;
     }();
-    const std::string folder = LongFullPath(fullFolder);
-    return IsProtectedFolderIn(folder.empty() ? fullFolder : folder, known.folders, known.trees) ? 1 : 0;
+    const std::string longFull = LongFullPath(fullFolder);
+    const std::string folder = longFull.empty() ? fullFolder : longFull;
+    if (IsProtectedFolderIn(folder, known.folders, known.trees)) return 1;
+    // By identity: the folder itself when it exists, and each folder on its
+    // way up for the trees; a folder that does not exist yet is thus judged
+    // by its nearest existing parent.
+    const std::vector<std::string> chain = FolderAndParents(folder);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        FolderId id;
+        if (!IdOfFolder(chain[i], id)) continue;
+        if ((i == 0 && HasId(known.folderIds, id)) || HasId(known.treeIds, id)) return 1;
+    }
+    return 0;
 }
