@@ -1,6 +1,7 @@
 // File check, registry module and special folders under Wine; the registry
 // is checked from outside with reg.exe.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>
