@@ -35,11 +35,11 @@ int WindowsVersionTest();
 // Links, Searches and the like; on 64-bit Windows both program folders and
 // both Common Files), else 0. Both sides are compared in their long full
 // form, so a short (8.3) name of such a folder is refused as well, and by
-// the identity of the folder (volume serial number and file index of the
-// opened folder), so another name of it (a second drive letter for the same
-// drive, a share of the drive, a link) is refused too. A folder that does
-// not exist yet is judged by its nearest existing parent: below the Windows
-// folder when that parent is.
+// the folder that the name opens (the path the system gives for the opened
+// folder; for a network folder its volume serial number and file index), so
+// another name of it (a second drive letter for the same drive, a share of
+// the drive, a link) is refused too. A folder that does not exist yet is
+// judged by its nearest existing parent and the rest of its name.
 int IsProtectedFolder(const std::string& fullFolder);
 
 // The full form of a path with every existing part in its long form (a short

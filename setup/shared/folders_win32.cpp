@@ -123,14 +123,20 @@ bool IdOfHandle(HANDLE h, FolderId& id)
     return id.indexHigh != 0 || id.indexLow != 0;
 }
 
-// The identity of an existing folder (links followed); false when the path
-// names no folder that can be opened.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An existing folder opened for its attributes (links followed); not valid
+// when the path names no folder that can be opened.
+ScopedFile OpenFolder(const std::string& path)
+{
+    if (path.empty()) return ScopedFile();
+    return ScopedFile(CreateFileA(OpenableFolder(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 bool IdOfFolder(const std::string& path, FolderId& id)
 {
-    if (path.empty()) return false;
-    ScopedFile h(CreateFileA(OpenableFolder(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ScopedFile h = OpenFolder(path);
     return h.Valid() && IdOfHandle(h.Get(), id);
 }
 bool IdOfFolder(const std::wstring& path, FolderId& id)
@@ -140,6 +146,24 @@ bool IdOfFolder(const std::wstring& path, FolderId& id)
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return h.Valid() && IdOfHandle(h.Get(), id);
 }
+
+// The path that the system gives for an open folder, links and other drive
+// letters resolved: "C:\\..." on a local drive, "\\\\server\\share\\..." on a
+// network drive; "" when it gives none. About a fifth of the cost of the
+// identity under Wine, which asks another process for a volume's serial
+// number.
+std::string FinalPath(HANDLE h)
+{
+    char buf[MAX_PATH + 16] = {};
+    const DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= sizeof buf) return std::string();
+    const std::string p(buf, n);
+    if (p.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + p.substr(8);
+    if (p.compare(0, 4, "\\\\?\\") == 0) return p.substr(4);
+    return p;
+}
+
+bool IsNetworkPath(const std::string& path) { return path.size() >= 2 && path[0] == '\\' && path[1] == '\\'; }
 
 bool HasId(const std::vector<FolderId>& ids, const FolderId& id)
 {
@@ -240,8 +264,8 @@ int IsProtectedFolder(const std::string& fullFolder)
     // (each lookup costs about a millisecond under Wine).
     struct Protected {
         std::vector<std::string> folders, trees;
-        // The same folders by identity, where they exist.
-        std::vector<FolderId> folderIds, treeIds;
+        // The known folders' own paths, which the ANSI code page may not hold.
+        std::vector<std::wstring> knownPaths;
     };
     static const Protected known = [] {
         Protected p;
@@ -269,42 +293,76 @@ int IsProtectedFolder(const std::string& fullFolder)
         char temp[MAX_PATH + 1] = {};
         DWORD t = GetTempPathA(sizeof temp, temp);
         if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
-        for (std::string& f : folders)
-            if (!f.empty()) f = LongFullPath(f);
-        // A known folder whose path the ANSI code page cannot hold is still
-        // known by its identity.
         for (const KNOWNFOLDERID* id : kKnownFolders) {
-            const std::wstring wide = KnownFolder(*id);
-            FolderId folderId;
-            if (IdOfFolder(wide, folderId)) p.folderIds.push_back(folderId);
-            const std::string ansi = AnsiPath(wide);
-            if (!ansi.empty()) folders.push_back(LongFullPath(ansi));
+            p.knownPaths.push_back(KnownFolder(*id));
+            folders.push_back(AnsiPath(p.knownPaths.back()));
         }
         // The Windows folder with everything below it.
         p.trees = {SpecialFolder(kFolderWindows)};
-        for (std::string& f : p.trees)
-            if (!f.empty()) f = LongFullPath(f);
-        for (const std::string& f : folders) {
-            FolderId id;
-            if (IdOfFolder(f, id) && !HasId(p.folderIds, id)) p.folderIds.push_back(id);
-        }
-        for (const std::string& f : p.trees) {
-            FolderId id;
-            if (IdOfFolder(f, id)) p.treeIds.push_back(id);
+        // Each in its long full form and, where it exists, in the form the
+        // system gives for the opened folder (a folder reached through a
+        // link has two).
+        for (std::vector<std::string>* list : {&p.folders, &p.trees}) {
+            std::vector<std::string> named;
+            for (const std::string& f : *list) {
+                if (f.empty()) continue;
+                const std::string longFull = LongFullPath(f);
+                if (std::find(named.begin(), named.end(), longFull) != named.end()) continue;
+                named.push_back(longFull);
+                ScopedFile h = OpenFolder(longFull);
+                const std::string finalPath = h.Valid() ? FinalPath(h.Get()) : std::string();
+                if (!finalPath.empty() && !IsProtectedFolderIn(finalPath, {longFull})) named.push_back(finalPath);
+            }
+            *list = named;
         }
         return p;
     }();
-    const std::string longFull = LongFullPath(fullFolder);
-    const std::string folder = longFull.empty() ? fullFolder : longFull;
+    // The same folders by identity, for network folders only: asked for at
+    // the first one.
+    struct Ids {
+        std::vector<FolderId> folders, trees;
+    };
+    auto ids = []() -> const Ids& {
+        static const Ids made = [] {
+            Ids i;
+            FolderId id;
+            for (const std::string& f : known.folders)
+                if (IdOfFolder(f, id) && !HasId(i.folders, id)) i.folders.push_back(id);
+            for (const std::wstring& f : known.knownPaths)
+                if (IdOfFolder(f, id) && !HasId(i.folders, id)) i.folders.push_back(id);
+            for (const std::string& f : known.trees)
+                if (IdOfFolder(f, id)) i.trees.push_back(id);
+            return i;
+        }();
+        return made;
+    };
+
+    char buf[MAX_PATH + 1] = {};
+    const DWORD n = GetFullPathNameA(fullFolder.c_str(), sizeof buf, buf, nullptr);
+    const std::string folder = n > 0 && n <= MAX_PATH ? std::string(buf, n) : fullFolder;
     if (IsProtectedFolderIn(folder, known.folders, known.trees)) return 1;
-    // By identity: the folder itself when it exists, and each folder on its
-    // way up for the trees; a folder that does not exist yet is thus judged
-    // by its nearest existing parent.
+    // The nearest existing folder on the way up, by the path the system gives
+    // for it, followed by the rest of the name: another drive letter, a short
+    // name or a link leads to the folder's one name. A folder that does not
+    // exist yet is thus judged by its nearest existing parent.
     const std::vector<std::string> chain = FolderAndParents(folder);
     for (std::size_t i = 0; i < chain.size(); ++i) {
-        FolderId id;
-        if (!IdOfFolder(chain[i], id)) continue;
-        if ((i == 0 && HasId(known.folderIds, id)) || HasId(known.treeIds, id)) return 1;
+        ScopedFile h = OpenFolder(chain[i]);
+        if (!h.Valid()) continue;
+        const std::string finalPath = FinalPath(h.Get());
+        if (!finalPath.empty()) {
+            const std::string named = finalPath + chain[0].substr(std::min(chain[i].size(), chain[0].size()));
+            if (IsProtectedFolderIn(named, known.folders, known.trees)) return 1;
+            if (!IsNetworkPath(finalPath)) return 0;
+        }
+        // A network folder (a share of a local drive among them) keeps its
+        // network name: compared by identity, itself and each folder above it.
+        for (std::size_t j = i; j < chain.size(); ++j) {
+            FolderId id;
+            if (!IdOfFolder(chain[j], id)) continue;
+            if ((j == 0 && HasId(ids().folders, id)) || HasId(ids().trees, id)) return 1;
+        }
+        return 0;
     }
     return 0;
 }
