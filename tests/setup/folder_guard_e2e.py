@@ -16,7 +16,7 @@ import winetest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "uninstall"))
-from quiet_install_e2e import (COPY_TEXT, COPY_TITLE, GUID, PREFIX, TIMEOUT, UNINSTALL_KEY, Entry,  # noqa: E402
+from quiet_install_e2e import (COPY_TEXT, COPY_TITLE, GUID, PACKAGES, PREFIX, TIMEOUT, UNINSTALL_KEY, Entry,  # noqa: E402
                                Package, clean, desktop, linux_path, reg_values, user_folder)
 import uninstall_e2e  # noqa: E402
 
@@ -60,6 +60,7 @@ def user_folders():
 class InstallFolderGuardTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        os.makedirs(PACKAGES, exist_ok=True)
         other_names_of_drive_c()
 
     @classmethod
@@ -99,8 +100,9 @@ class InstallFolderGuardTest(unittest.TestCase):
                   ("Y:\\users\\%s\\Downloads" % user_folder(), user + "Downloads"),
                   ("\\\\localhost\\C$\\Program Files", "C:\\Program Files"),
                   ("\\\\localhost\\C$\\Windows\\x", "C:\\windows\\x"),
-                  # A closing blank or dot: Windows would drop it, Wine makes a folder of that name.
-                  ("C:\\Program Files ", "C:\\Program Files "), ("C:\\qi\\Tool.", "C:\\qi\\Tool."),
+                  # A part that ends in a blank: Windows would drop it, Wine makes a
+                  # folder of that name. (Closing dots Wine's full path drops itself.)
+                  ("C:\\Program Files ", "C:\\Program Files "), ("C:\\Program Files \\", "C:\\Program Files "),
                   ("C:\\qi\\Tool \\sub", "C:\\qi\\Tool \\sub")]
         # A user's document in Downloads, and another vendor's file in Program Files.
         document = linux_path(user + "Downloads\\letter.txt")
@@ -118,7 +120,7 @@ class InstallFolderGuardTest(unittest.TestCase):
                 self.assertEqual((text, code), (COPY_TEXT, 0))
                 self.assertFalse(os.path.exists(os.path.join(linux_path(on_c), "guard-marker.txt")))
                 self.assertFalse(os.path.exists(linux_path("C:\\qi\\x\\guard-marker.txt")))
-                for made in ("C:\\Program Files ", "C:\\qi\\Tool.", "C:\\qi\\Tool ", "C:\\windows\\guard",
+                for made in ("C:\\Program Files ", "C:\\qi\\Tool ", "C:\\windows\\guard",
                              "C:\\windows\\x"):
                     self.assertFalse(os.path.lexists(linux_path(made)), made)
                 self.traces_gone(folder)
