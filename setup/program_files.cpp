@@ -121,6 +121,8 @@ bool IsInstallablePath(const std::string& fullFolder)
         std::size_t shareEnd = p.find('\\', serverEnd + 1);
         if (shareEnd == serverEnd + 1) return false;
         rest = shareEnd == std::string::npos ? p.size() : shareEnd + 1;
+        const char last = p[(shareEnd == std::string::npos ? p.size() : shareEnd) - 1];
+        if (last == ' ' || last == '.') return false;
     } else {
         return false;
     }
@@ -129,7 +131,9 @@ bool IsInstallablePath(const std::string& fullFolder)
         std::size_t end = p.find('\\', i);
         if (end == std::string::npos) end = p.size();
         const std::string part = p.substr(i, end - i);
-        if (part == "." || part == "..") return false;
+        // Windows drops a closing blank or dot from a path part: such a name
+        // ("Program Files ", "Tool.") means another folder than it says.
+        if (!part.empty() && (part.back() == ' ' || part.back() == '.')) return false;
         i = end + 1;
     }
     for (std::size_t k = rest; k < p.size(); ++k) {

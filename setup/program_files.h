@@ -69,8 +69,9 @@ int AcceptInstallFolder(const SetupIo& io, const SetupTexts& texts, std::string&
 
 // The rule of AcceptInstallFolder without the box and the protected folders:
 // whether a full path is a drive path or a network path below a share (not
-// \\?\ or \\.\ device forms, no "." or ".." components, no wildcard or
-// device characters after the drive).
+// \\?\ or \\.\ device forms, no "." or ".." components, no part that ends
+// in a blank or a dot, which Windows would drop, no wildcard or device
+// characters after the drive).
 bool IsInstallablePath(const std::string& fullFolder);
 
 // ---- Windows ----

@@ -63,6 +63,34 @@ bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::s
     return false;
 }
 
+std::vector<std::string> FolderAndParents(const std::string& fullPath)
+{
+    std::string p = ComparableFolder(fullPath);
+    // The length of the root without its closing separator.
+    std::size_t rootEnd = 0;
+    const bool drive = p.size() >= 2 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':';
+    if (drive) {
+        if (p.size() > 2 && p[2] != '\\') return {};
+        rootEnd = 2;
+    } else if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        const std::size_t serverEnd = p.find('\\', 2);
+        if (serverEnd == std::string::npos || serverEnd == 2 || serverEnd + 1 >= p.size()) return {};
+        const std::size_t shareEnd = p.find('\\', serverEnd + 1);
+        if (shareEnd == serverEnd + 1) return {};
+        rootEnd = shareEnd == std::string::npos ? p.size() : shareEnd;
+    } else {
+        return {};
+    }
+    std::vector<std::string> out;
+    while (p.size() > rootEnd) {
+        out.push_back(p);
+        p.resize(p.find_last_of('\\'));
+        while (p.size() > rootEnd && p.back() == '\\') p.pop_back();
+    }
+    out.push_back(p.substr(0, rootEnd) + "\\");
+    return out;
+}
+
 std::string FolderOfOpenCommand(const std::string& command)
 {
     std::string program;

@@ -29,11 +29,17 @@ int WindowsVersionTest();
 // 1 for a drive root, a share root (\\server\share), the Windows folder or
 // any folder below it, or one of the system's own folders (Program Files
 // and its 32-bit twin, Common Files, ProgramData, the users folder, a
-// profile, the public profile, AppData and its local and roaming folders,
-// Documents, Desktop, the start menus and Programs menus, Startup, Fonts,
-// Favorites and the like; on 64-bit Windows both program folders and both
-// Common Files), else 0. Both sides are compared in their long
-// full form, so a short (8.3) name of such a folder is refused as well.
+// profile, the public profile, AppData and its local, low and roaming
+// folders, Documents, Downloads and the public Downloads, Desktop, the start
+// menus and Programs menus, Startup, Fonts, Favorites, Saved Games, Contacts,
+// Links, Searches and the like; on 64-bit Windows both program folders and
+// both Common Files), else 0. Both sides are compared in their long full
+// form, so a short (8.3) name of such a folder is refused as well, and by
+// the folder that the name opens (the path the system gives for the opened
+// folder; for a network folder its volume serial number and file index), so
+// another name of it (a second drive letter for the same drive, a share of
+// the drive, a link) is refused too. A folder that does not exist yet is
+// judged by its nearest existing parent and the rest of its name.
 int IsProtectedFolder(const std::string& fullFolder);
 
 // The full form of a path with every existing part in its long form (a short
@@ -53,6 +59,11 @@ bool IsProtectedFolderIn(const std::string& fullFolder, const std::vector<std::s
 // Whether path lies below folder (not folder itself), compared as above; an
 // empty folder has nothing below it.
 bool IsBelowFolder(const std::string& path, const std::string& folder);
+// A full path and each of its parents, nearest first, up to its root: the
+// path without closing separators ("/" as "\"), then its parents; the root
+// itself as "C:\" or "\\server\share\" (a root gives only itself). Empty for
+// a path that is no drive or share path.
+std::vector<std::string> FolderAndParents(const std::string& fullPath);
 // The folder of the program in a registered open command: its path up to
 // and including the path's last "\" or "/". The path is what stands between
 // the quotes of a command that begins with one ("<path>" "%1"), else the

@@ -1,7 +1,9 @@
 #include <windows.h>
 #include <imagehlp.h>
+#include <knownfolders.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "folders.h"
@@ -65,6 +67,107 @@ std::string FindFolder(int code)
         default:
             return ShellFolder(code);
     }
+}
+
+// The user folders that have no classic shell-folder code, by known-folder
+// ID: the path (wide, as the shell gives it), "" when the shell knows none.
+std::wstring KnownFolder(REFKNOWNFOLDERID id)
+{
+    PWSTR path = nullptr;
+    std::wstring out;
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path) out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+// The path in the ANSI code page; "" when a character has no form there.
+std::string AnsiPath(const std::wstring& path)
+{
+    if (path.empty()) return std::string();
+    BOOL lost = FALSE;
+    const int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, nullptr, 0, nullptr, &lost);
+    if (n <= 1 || lost) return std::string();
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, path.c_str(), -1, &out[0], n, nullptr, &lost);
+    out.resize(static_cast<std::size_t>(n - 1));
+    return lost ? std::string() : out;
+}
+
+// What a folder is, whatever name reaches it: the serial number of its
+// volume and its file index. A second drive letter for the same drive, the
+// drive's share, a short name or a link to the folder all give the same.
+struct FolderId {
+    DWORD volume = 0, indexHigh = 0, indexLow = 0;
+    bool operator==(const FolderId& o) const
+    {
+        return volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow;
+    }
+};
+
+// A folder's path without closing separators; a root keeps its one.
+std::string OpenableFolder(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') && !IsRootFolder(path)) path.pop_back();
+    if (IsRootFolder(path)) path = AddBackslash(path);
+    return path;
+}
+
+bool IdOfHandle(HANDLE h, FolderId& id)
+{
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.indexHigh = info.nFileIndexHigh;
+    id.indexLow = info.nFileIndexLow;
+    // A file system without file indexes cannot tell folders apart.
+    return id.indexHigh != 0 || id.indexLow != 0;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An existing folder opened for its attributes (links followed); not valid
+// when the path names no folder that can be opened.
+ScopedFile OpenFolder(const std::string& path)
+{
+    if (path.empty()) return ScopedFile();
+    return ScopedFile(CreateFileA(OpenableFolder(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+bool IdOfFolder(const std::string& path, FolderId& id)
+{
+    ScopedFile h = OpenFolder(path);
+    return h.Valid() && IdOfHandle(h.Get(), id);
+}
+bool IdOfFolder(const std::wstring& path, FolderId& id)
+{
+    if (path.empty()) return false;
+    ScopedFile h(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return h.Valid() && IdOfHandle(h.Get(), id);
+}
+
+// The path that the system gives for an open folder, links and other drive
+// letters resolved: "C:\\..." on a local drive, "\\\\server\\share\\..." on a
+// network drive; "" when it gives none. About a fifth of the cost of the
+// identity under Wine, which asks another process for a volume's serial
+// number.
+std::string FinalPath(HANDLE h)
+{
+    char buf[MAX_PATH + 16] = {};
+    const DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= sizeof buf) return std::string();
+    const std::string p(buf, n);
+    if (p.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + p.substr(8);
+    if (p.compare(0, 4, "\\\\?\\") == 0) return p.substr(4);
+    return p;
+}
+
+bool IsNetworkPath(const std::string& path) { return path.size() >= 2 && path[0] == '\\' && path[1] == '\\'; }
+
+bool HasId(const std::vector<FolderId>& ids, const FolderId& id)
+{
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace
@@ -151,14 +254,22 @@ int IsProtectedFolder(const std::string& fullFolder)
     // Folders that the shell does not name by a code of their own.
     static const char* const kRegistryValues[] = {"ProgramW6432Dir", "ProgramFilesDir (x86)", "CommonW6432Dir",
                                                   "CommonFilesDir (x86)"};
+    // User folders that only a known-folder ID names.
+    static const KNOWNFOLDERID* const kKnownFolders[] = {
+        &FOLDERID_Downloads, &FOLDERID_PublicDownloads, &FOLDERID_SavedGames,      &FOLDERID_Contacts,
+        &FOLDERID_Links,     &FOLDERID_SavedSearches,   &FOLDERID_LocalAppDataLow,
+    };
     // Looked up once per run: the system's folders stay where they are while
     // a program runs, and the uninstaller asks for every folder it removes
     // (each lookup costs about a millisecond under Wine).
     struct Protected {
         std::vector<std::string> folders, trees;
+        // The known folders' own paths, which the ANSI code page may not hold.
+        std::vector<std::wstring> knownPaths;
     };
     static const Protected known = [] {
-        std::vector<std::string> folders;
+        Protected p;
+        std::vector<std::string>& folders = p.folders;
         for (int code : kCodes) folders.push_back(SpecialFolder(code));
         for (const char* value : kRegistryValues)
             folders.push_back(RegReadString(kRootLocalMachine, kCurrentVersionKey, value));
@@ -182,14 +293,76 @@ int IsProtectedFolder(const std::string& fullFolder)
         char temp[MAX_PATH + 1] = {};
         DWORD t = GetTempPathA(sizeof temp, temp);
         if (t > 0 && t <= MAX_PATH) folders.push_back(std::string(temp, t));
-        for (std::string& f : folders)
-            if (!f.empty()) f = LongFullPath(f);
+        for (const KNOWNFOLDERID* id : kKnownFolders) {
+            p.knownPaths.push_back(KnownFolder(*id));
+            folders.push_back(AnsiPath(p.knownPaths.back()));
+        }
         // The Windows folder with everything below it.
-        std::vector<std::string> trees = {SpecialFolder(kFolderWindows)};
-        for (std::string& f : trees)
-            if (!f.empty()) f = LongFullPath(f);
-        return Protected{folders, trees};
+        p.trees = {SpecialFolder(kFolderWindows)};
+        // Each in its long full form and, where it exists, in the form the
+        // system gives for the opened folder (a folder reached through a
+        // link has two).
+        for (std::vector<std::string>* list : {&p.folders, &p.trees}) {
+            std::vector<std::string> named;
+            for (const std::string& f : *list) {
+                if (f.empty()) continue;
+                const std::string longFull = LongFullPath(f);
+                if (std::find(named.begin(), named.end(), longFull) != named.end()) continue;
+                named.push_back(longFull);
+                ScopedFile h = OpenFolder(longFull);
+                const std::string finalPath = h.Valid() ? FinalPath(h.Get()) : std::string();
+                if (!finalPath.empty() && !IsProtectedFolderIn(finalPath, {longFull})) named.push_back(finalPath);
+            }
+            *list = named;
+        }
+        return p;
     }();
-    const std::string folder = LongFullPath(fullFolder);
-    return IsProtectedFolderIn(folder.empty() ? fullFolder : folder, known.folders, known.trees) ? 1 : 0;
+    // The same folders by identity, for network folders only: asked for at
+    // the first one.
+    struct Ids {
+        std::vector<FolderId> folders, trees;
+    };
+    auto ids = []() -> const Ids& {
+        static const Ids made = [] {
+            Ids i;
+            FolderId id;
+            for (const std::string& f : known.folders)
+                if (IdOfFolder(f, id) && !HasId(i.folders, id)) i.folders.push_back(id);
+            for (const std::wstring& f : known.knownPaths)
+                if (IdOfFolder(f, id) && !HasId(i.folders, id)) i.folders.push_back(id);
+            for (const std::string& f : known.trees)
+                if (IdOfFolder(f, id)) i.trees.push_back(id);
+            return i;
+        }();
+        return made;
+    };
+
+    char buf[MAX_PATH + 1] = {};
+    const DWORD n = GetFullPathNameA(fullFolder.c_str(), sizeof buf, buf, nullptr);
+    const std::string folder = n > 0 && n <= MAX_PATH ? std::string(buf, n) : fullFolder;
+    if (IsProtectedFolderIn(folder, known.folders, known.trees)) return 1;
+    // The nearest existing folder on the way up, by the path the system gives
+    // for it, followed by the rest of the name: another drive letter, a short
+    // name or a link leads to the folder's one name. A folder that does not
+    // exist yet is thus judged by its nearest existing parent.
+    const std::vector<std::string> chain = FolderAndParents(folder);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        ScopedFile h = OpenFolder(chain[i]);
+        if (!h.Valid()) continue;
+        const std::string finalPath = FinalPath(h.Get());
+        if (!finalPath.empty()) {
+            const std::string named = finalPath + chain[0].substr(std::min(chain[i].size(), chain[0].size()));
+            if (IsProtectedFolderIn(named, known.folders, known.trees)) return 1;
+            if (!IsNetworkPath(finalPath)) return 0;
+        }
+        // A network folder (a share of a local drive among them) keeps its
+        // network name: compared by identity, itself and each folder above it.
+        for (std::size_t j = i; j < chain.size(); ++j) {
+            FolderId id;
+            if (!IdOfFolder(chain[j], id)) continue;
+            if ((j == 0 && HasId(ids().folders, id)) || HasId(ids().trees, id)) return 1;
+        }
+        return 0;
+    }
+    return 0;
 }

@@ -183,11 +183,16 @@ TEST(ProgramFiles, ProgressInPercentOfTheArchive)
 
 TEST(ProgramFiles, InstallablePaths)
 {
-    for (const char* ok : {"C:\\A\\", "c:\\Program Files\\Tool\\", "\\\\srv\\share\\Tool\\", "D:\\a b\\c.d\\"})
+    for (const char* ok : {"C:\\A\\", "c:\\Program Files\\Tool\\", "\\\\srv\\share\\Tool\\", "D:\\a b\\c.d\\",
+                           "C:\\.config\\ Tool\\", "C:\\A", "\\\\srv\\share\\A .b"})
         EXPECT_TRUE(IsInstallablePath(ok)) << ok;
     for (const char* bad :
          {"", "A\\", "\\A\\", "C:A\\", "\\\\srv\\", "\\\\srv\\\\x\\", "\\\\?\\C:\\A\\", "\\\\.\\C:\\A\\",
-          "C:\\A\\..\\B\\", "C:\\A\\.\\", "C:\\A?\\", "C:\\A:B\\", "C:\\A|B\\", "C:\\A/B\\"})
+          "C:\\A\\..\\B\\", "C:\\A\\.\\", "C:\\A?\\", "C:\\A:B\\", "C:\\A|B\\", "C:\\A/B\\",
+          // A part that ends in a blank or a dot names another folder on Windows.
+          "C:\\Program Files \\", "C:\\Program Files \\Tool\\", "C:\\Tool.\\", "C:\\A\\Tool...\\", "C:\\A\\ \\",
+          "C:\\A\\Tool ", "C:\\A\\Tool.", "\\\\srv\\share \\Tool\\", "\\\\srv\\share.\\Tool\\", "\\\\srv\\share.",
+          "D:\\x\\...\\"})
         EXPECT_FALSE(IsInstallablePath(bad)) << bad;
 }
 

@@ -1,6 +1,10 @@
 // File check, registry module and special folders under Wine; the registry
 // is checked from outside with reg.exe.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "filecheck.h"
 #include "folders.h"
@@ -223,6 +227,57 @@ TEST(Folders, ProtectedFoldersInLongAndShortForm)
                                  SpecialFolder(kFolderProgramFiles) + "Tool\\", profile + "Tools\\",
                                  std::string("C:\\users\\Public\\Tool\\"), std::string("C:\\Windows Tools\\")})
         EXPECT_EQ(IsProtectedFolder(f), 0) << f;
+}
+
+// The user folders that only a known-folder ID names are refused themselves
+// (also written with a closing "\\."), what lies below them stays allowed.
+TEST(Folders, ProtectedKnownFolders)
+{
+    const struct {
+        const KNOWNFOLDERID* id;
+        const char* name;
+    } known[] = {{&FOLDERID_Downloads, "Downloads"},
+                 {&FOLDERID_PublicDownloads, "PublicDownloads"},
+                 {&FOLDERID_SavedGames, "SavedGames"},
+                 {&FOLDERID_Contacts, "Contacts"},
+                 {&FOLDERID_Links, "Links"},
+                 {&FOLDERID_SavedSearches, "SavedSearches"},
+                 {&FOLDERID_LocalAppDataLow, "LocalAppDataLow"}};
+    for (const auto& k : known) {
+        PWSTR wide = nullptr;
+        const HRESULT hr = SHGetKnownFolderPath(*k.id, KF_FLAG_DONT_VERIFY, nullptr, &wide);
+        char path[MAX_PATH + 1] = {};
+        if (hr == S_OK) WideCharToMultiByte(CP_ACP, 0, wide, -1, path, MAX_PATH, nullptr, nullptr);
+        CoTaskMemFree(wide);
+        ASSERT_EQ(hr, S_OK) << k.name;
+        const std::string folder = path;
+        ASSERT_FALSE(folder.empty()) << k.name;
+        EXPECT_EQ(IsProtectedFolder(folder), 1) << k.name << " " << folder;
+        EXPECT_EQ(IsProtectedFolder(folder + "\\"), 1) << folder;
+        EXPECT_EQ(IsProtectedFolder(folder + "\\."), 1) << folder;
+        EXPECT_EQ(IsProtectedFolder(folder + "\\Tool\\"), 0) << folder;
+    }
+}
+
+// Another name of a protected folder is refused by what it opens: Wine
+// opens "Program Files " (closing blank) as Program Files itself, and a
+// folder below the Windows folder that does not exist yet is judged by its
+// nearest existing parent under any name.
+TEST(Folders, ProtectedFoldersByIdentity)
+{
+    const std::string programFiles = SpecialFolder(kFolderProgramFiles);
+    const std::string windows = SpecialFolder(kFolderWindows);
+    ASSERT_GT(programFiles.size(), 3u);
+    ASSERT_GT(windows.size(), 3u);
+    const std::string blank = programFiles.substr(0, programFiles.size() - 1) + " ";
+    EXPECT_EQ(IsProtectedFolder(blank), 1) << blank;
+    EXPECT_EQ(IsProtectedFolder(blank + "\\"), 1) << blank;
+    EXPECT_EQ(IsProtectedFolder(windows.substr(0, windows.size() - 1) + " \\Not There\\x\\"), 1);
+    // A folder of this test's own is neither, under either name.
+    WinScratch dir;
+    ASSERT_TRUE(CreateDirectoryA(dir.Path("sub").c_str(), nullptr));
+    EXPECT_EQ(IsProtectedFolder(dir.Path("sub")), 0);
+    EXPECT_EQ(IsProtectedFolder(dir.Path("sub\\new\\deeper\\")), 0);
 }
 
 }  // namespace

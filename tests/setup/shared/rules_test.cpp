@@ -262,6 +262,32 @@ TEST(Folders, RootsAndProtectedFolders)
     EXPECT_FALSE(IsBelowFolder("C:\\x\\", ""));
 }
 
+// The chain that the protected-folder test opens, nearest first: a folder
+// that does not exist yet is judged by the first of its parents that does.
+TEST(Folders, FolderAndParents)
+{
+    using List = std::vector<std::string>;
+    const struct {
+        const char* path;
+        List chain;
+    } cases[] = {
+        {"C:\\Program Files\\Tool\\", {"C:\\Program Files\\Tool", "C:\\Program Files", "C:\\"}},
+        {"y:/Windows//x", {"y:\\Windows\\\\x", "y:\\Windows", "y:\\"}},
+        {"C:\\", {"C:\\"}},
+        {"C:", {"C:\\"}},
+        {"\\\\localhost\\C$\\Windows\\x\\",
+         {"\\\\localhost\\C$\\Windows\\x", "\\\\localhost\\C$\\Windows", "\\\\localhost\\C$\\"}},
+        {"\\\\srv\\share", {"\\\\srv\\share\\"}},
+        {"", {}},
+        {"Tool\\", {}},
+        {"\\Tool", {}},
+        {"C:Tool", {}},
+        {"\\\\srv", {}},
+        {"\\\\srv\\\\x", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FolderAndParents(c.path), c.chain) << c.path;
+}
+
 TEST(Folders, OrvelleOpenCommand)
 {
     struct Case {
