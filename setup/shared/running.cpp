@@ -1,6 +1,6 @@
 #include "running.h"
 
-#include "associations.h"
+#include "folders.h"
 #include "text.h"
 
 bool ProcessNameMatches(const std::string& exeFile, const std::string& wanted)
