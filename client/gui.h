@@ -88,7 +88,6 @@ std::string GetStatusBarText(int window);
 
 int ControlExists(int control);
 void FreeControl(int control);
-int ControlKindOf(int control);
 
 // A rich-text control takes the text as plain text, never as rich text.
 void SetControlText(int control, const std::string& text);

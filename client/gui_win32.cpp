@@ -496,8 +496,6 @@ void UseContainerForControls(int container)
     g_gui.parentWindow = g_gui.controls[container].window;
 }
 
-HWND CurrentControlParent() { return g_gui.parent; }
-
 // ---- Controls ------------------------------------------------------------
 
 int CreateControl(const ControlSpec& spec, int image)
@@ -682,8 +680,6 @@ int ControlExists(int control)
 }
 
 HWND ControlHandle(int control) { return ControlExists(control) ? g_gui.controls[control].hwnd : nullptr; }
-
-int ControlKindOf(int control) { return ControlExists(control) ? g_gui.controls[control].kind : 0; }
 
 void FreeControl(int control)
 {

@@ -8,8 +8,6 @@
 HWND ClientWindowHandle(int window);
 HWND ControlHandle(int control);
 HWND StatusBarHandle(int window);
-// Window or container that takes new controls.
-HWND CurrentControlParent();
 HBITMAP ImageBitmap(int image);
 HICON ImageIcon(int image);
 HFONT LookFontHandle(int font);

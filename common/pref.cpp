@@ -1,6 +1,7 @@
 #include "pref.h"
 
 #include "sysio.h"
+#include "text.h"
 
 #include <cstdint>
 #include <deque>
@@ -40,17 +41,6 @@ PrefState g_pref;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-// Names compare case-insensitively for A-Z and a-z only.
-bool NameEqual(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-    return true;
-}
 
 // Every byte stands for the code point of the same number.
 std::string ToUtf8(std::string_view s)
@@ -186,7 +176,7 @@ long FindKey(const std::string& name)
 {
     std::string sought = FileForm(name);
     for (std::size_t i = SectionStart(), end = SectionEnd(); i < end; ++i)
-        if (g_pref.lines[i].kind == LineKind::Key && NameEqual(g_pref.lines[i].first, sought))
+        if (g_pref.lines[i].kind == LineKind::Key && TextEqualAsciiNoCase(g_pref.lines[i].first, sought))
             return static_cast<long>(i);
     return -1;
 }
@@ -391,7 +381,7 @@ int PrefSelectGroup(const std::string& group)
     }
     std::string sought = FileForm(group);
     for (std::size_t i = 0; i < g_pref.lines.size(); ++i) {
-        if (g_pref.lines[i].kind == LineKind::Group && NameEqual(g_pref.lines[i].first, sought)) {
+        if (g_pref.lines[i].kind == LineKind::Group && TextEqualAsciiNoCase(g_pref.lines[i].first, sought)) {
             g_pref.current = static_cast<long>(i);
             return 1;
         }

@@ -13,8 +13,6 @@ SysIoState g_sysio;
 
 }  // namespace
 
-void SysIoStart() { g_sysio = SysIoState(); }
-
 void SysIoEnd() { g_sysio = SysIoState(); }
 
 void SysFailWritesAfter(long long bytes) { g_sysio.writeBudget = bytes < 0 ? -1 : bytes; }

@@ -62,8 +62,7 @@ std::string SysTemporaryName(const std::string& path);
 bool SysWriteFileReplacing(const std::string& path, const void* data, std::size_t n);
 
 // Module state of the file layer: only the write-failure seam for tests.
-// SysIoStart and SysIoEnd put it back to "every write goes through".
-void SysIoStart();
+// SysIoEnd puts it back to "every write goes through".
 void SysIoEnd();
 
 // Seam for tests: once bytes more bytes have been written, every write fails

@@ -62,6 +62,15 @@ bool TextEqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+bool TextEqualAsciiNoCase(std::string_view a, std::string_view b)
+{
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i])) return false;
+    return true;
+}
+
 std::string TextReplaceChar(std::string_view text, char from, char to)
 {
     std::string out(text);

@@ -28,6 +28,12 @@ std::string TextUpper(std::string_view text);
 // Case-insensitive equality under TextUpper.
 bool TextEqualNoCase(std::string_view a, std::string_view b);
 
+// Case-insensitive equality for the ASCII letters only: A-Z equal a-z, every
+// other byte (the letters 192-255 too) only itself. For the names that are
+// matched so: the preference file's keys, the uninstaller's program paths and
+// application names, a script's file extension.
+bool TextEqualAsciiNoCase(std::string_view a, std::string_view b);
+
 // Every occurrence of byte from replaced by byte to.
 std::string TextReplaceChar(std::string_view text, char from, char to);
 

@@ -5,6 +5,7 @@
 #include "date.h"
 #include "file_version_window.h"
 #include "filecheck.h"
+#include "folders.h"
 #include "text.h"
 #include "window_win32.h"
 
@@ -32,12 +33,6 @@ LRESULT CALLBACK VersionWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     }
     if (msg == WM_CLOSE) return 0;  // only Yes or No end the window
     return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-std::string FileNameOf(const std::string& path)
-{
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
 // One file's frame from its top: the group box (number first), the three
@@ -110,7 +105,7 @@ int AskFileVersion(const SetupTexts& texts, const VersionedFile& current, const 
     VersionAnswer answer;
     ScopedWindow window;
     HWND owner = GetActiveWindow();
-    if (!OpenVersionWindow(window, fonts, answer, texts, owner, FileNameOf(fresh.path))) return 0;
+    if (!OpenVersionWindow(window, fonts, answer, texts, owner, FileNamePart(fresh.path))) return 0;
     FillFrame(window.Get(), kVersionTextOld, current, texts);
     FillFrame(window.Get(), kVersionTextNew, fresh, texts);
     ModalLoop loop;

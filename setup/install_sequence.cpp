@@ -5,7 +5,6 @@
 #include "pref.h"
 #include "setup_io.h"
 #include "text.h"
-#include "wizard.h"
 
 namespace {
 

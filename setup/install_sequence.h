@@ -62,6 +62,11 @@ struct InstallSteps {
 // The steps of this build (the real modules).
 const InstallSteps& RealInstallSteps();
 
+// The setup-script step of this build: runs the script at path with the
+// installer's four constants (akProgDir, akSetupDir, akStartMenuDir, akGUID):
+// 1 handed to the script control, 0 not.
+int RunSetupScript(const InstallState& state, const SetupIo& io, const std::string& path);
+
 // One walk of the install steps. The wizard's install and the quiet install
 // walk the same steps in the same order; what sets them apart is said here,
 // filled in by each before the walk.
@@ -98,6 +103,9 @@ void RunInstallSteps(const InstallRun& run);
 // Whether the installation folder in field 19 may be installed to (the
 // check of InstallSteps). Called before the sequence.
 int InstallFolderAccepted(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui);
+
+// Whether ProgExe names a program: its extension, lower-cased, is "exe".
+bool ProgExeIsProgram(const std::string& progExe);
 
 // The whole sequence, from hiding the prompt to showing Finish.
 void RunInstallSequence(InstallState& state, const SetupIo& io, const InstallSteps& steps, const InstallPageUi& ui);

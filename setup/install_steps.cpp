@@ -1,11 +1,12 @@
 // The install steps of this build: the real modules behind InstallSteps, for
 // the wizard's install sequence and the quiet install.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "install_sequence.h"
 #include "installer.h"
 #include "program_files.h"
-#include "quiet_install.h"
 #include "setup_io.h"
 #include "shortcuts.h"
 #include "uninstall_record.h"
@@ -37,6 +38,17 @@ int CheckInstallFolderStep(InstallState& state, const SetupIo& io, const std::st
 }
 
 }  // namespace
+
+int RunSetupScript(const InstallState& state, const SetupIo& io, const std::string& path)
+{
+    const std::vector<std::pair<std::string, std::string>> constants = {
+        {"akProgDir", state.installDir},
+        {"akSetupDir", state.setupFolder},
+        {"akStartMenuDir", state.startMenuDir},
+        {"akGUID", state.guid},
+    };
+    return io.runScript(io.context, path, constants);
+}
 
 const InstallSteps& RealInstallSteps()
 {

@@ -22,7 +22,7 @@
 #include "shortcuts.h"
 #include "user_tasks.h"
 #include "skin_win32.h"
-#include "wizard.h"
+#include "wizard_win32.h"
 
 namespace {
 

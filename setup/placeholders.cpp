@@ -1,6 +1,7 @@
 // Placeholders of package paths.
 #include "placeholders.h"
 
+#include "folders.h"
 #include "setup_io.h"
 #include "text.h"
 

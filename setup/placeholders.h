@@ -6,9 +6,6 @@
 
 struct SetupIo;
 
-// Folder code of the Program Files folder (SetupIo::specialFolder).
-constexpr int kFolderProgramFiles = -6;
-
 // A drive path or a network path ("\\\\...") stays as it is. A path with fewer than two "%"
 // is put behind the Program Files folder when relativeFlag is set. Otherwise
 // every placeholder (exact case) is replaced by its folder, which ends in "\"

@@ -1,8 +1,5 @@
 #include "quiet_install.h"
 
-#include <utility>
-#include <vector>
-
 #include "folders.h"
 #include "install_sequence.h"
 #include "installer.h"
@@ -22,17 +19,6 @@ void ReadContact(InstallState& state)
 }
 
 }  // namespace
-
-int RunSetupScript(const InstallState& state, const SetupIo& io, const std::string& path)
-{
-    const std::vector<std::pair<std::string, std::string>> constants = {
-        {"akProgDir", state.installDir},
-        {"akSetupDir", state.setupFolder},
-        {"akStartMenuDir", state.startMenuDir},
-        {"akGUID", state.guid},
-    };
-    return io.runScript(io.context, path, constants);
-}
 
 int QuietInstall(InstallState& state, const SetupIo& io)
 {

@@ -12,18 +12,6 @@ constexpr const char* kHomepageIcon = "C:\\WINDOWS\\system32\\url.dll";
 
 std::string UpToFirstDot(const std::string& text) { return text.substr(0, text.find('.')); }
 
-std::string FolderPart(const std::string& path)
-{
-    std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string NamePart(const std::string& path)
-{
-    std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 // A folder text as a path below the Programs menu: its names joined by "\",
 // empty names and "." left out; "" when a name climbs out ("..") or cannot
 // be a folder name (a drive, wildcards, quotes, control characters).
@@ -90,7 +78,7 @@ int CreateStartMenuEntries(InstallState& state, const SetupIo& io, const std::st
         link(state.startMenuLinks.program, dir + state.settings.progLink + ".lnk", install + state.progExe, install,
              "|");
     if (!exe.empty())
-        link(state.startMenuLinks.addExe, dir + UpToFirstDot(NamePart(exe)) + ".lnk", install + exe,
+        link(state.startMenuLinks.addExe, dir + UpToFirstDot(FileNamePart(exe)) + ".lnk", install + exe,
              install + FolderPart(exe), "|");
     if (!help.empty())
         link(state.startMenuLinks.help, dir + TextTrimSpaces(t[kTextHelpLink]) + ".lnk", install + help, install, "|");

@@ -188,11 +188,6 @@ HWND OpenFolderWindow(HWND owner, const SetupTexts& texts)
     return chooser;
 }
 
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base)
-{
-    return ScanFolders(folder, list, base, ListSubFolders, nullptr);
-}
-
 void CollectStartMenuFolders(std::vector<std::string>& list)
 {
     CollectStartMenuFoldersFrom(SpecialFolder(CSIDL_PROGRAMS), SpecialFolder(CSIDL_COMMON_PROGRAMS), list,

@@ -21,7 +21,6 @@ std::string ChooseStartMenuFolder(HWND owner, const std::string& current, const 
 HWND OpenFolderWindow(HWND owner, const SetupTexts& texts);
 // Both Programs menus' sub-folders, sorted (see CollectStartMenuFoldersFrom).
 void CollectStartMenuFolders(std::vector<std::string>& list);
-int ScanFolders(const std::string& folder, std::vector<std::string>& list, const std::string& base);
 // The open chooser's tree: the position of the item that matches path as
 // deep as it exists (-1 for none), and the path of the selected item ("").
 int FindTreeItemByPath(const std::string& path);

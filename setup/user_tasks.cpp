@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "associations.h"
+#include "folders.h"
 #include "installer.h"
 #include "placeholders.h"
 #include "pref.h"
@@ -20,19 +21,6 @@ constexpr const char* kWebLinkIcon = "C:\\WINDOWS\\system32\\url.dll";
 // Folder codes of SetupIo::specialFolder.
 constexpr int kFolderDesktop = 0;
 constexpr int kFolderStartup = 7;
-constexpr int kFolderSystem = -2;
-
-// What precedes the last "\" or "/", that character included ("" when none).
-std::string FolderPart(const std::string& path)
-{
-    std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-std::string WithBackslash(const std::string& folder)
-{
-    return !folder.empty() && folder.back() == '\\' ? folder : folder + "\\";
-}
 
 std::string ReplaceInstallDir(const std::string& text, const std::string& installDir)
 {
@@ -172,7 +160,7 @@ void Library(TaskRun& t)
     const std::string system = t.io.specialFolder(t.io.context, kFolderSystem);
     if (system.empty() || !IsFullPath(library)) return;
     if (programFolder)
-        Done(t, kTaskLibrary, WithBackslash(system) + "|" + library);
+        Done(t, kTaskLibrary, AddBackslash(system) + "|" + library);
     else
         t.io.copyOrAskFile(t.io.context, t.state.setupFolder + FileNamePart(library), library);
     unsigned long exitCode = 0;

@@ -21,7 +21,6 @@
 #include "skin_win32.h"
 #include "start_menu_chooser_win32.h"
 #include "window_win32.h"
-#include "wizard.h"
 #include "wizard_rules.h"
 #include "wizard_win32.h"
 

@@ -1,7 +1,9 @@
 #include <string>
 
 #include "associations.h"
+#include "folders.h"
 #include "removal_rules.h"
+#include "text.h"
 #include "uninstaller.h"
 
 namespace {
@@ -14,7 +16,7 @@ bool CommandStartsApp(const std::string& command, const std::string& appName)
     if (command.size() < tail.size() + 2 || command[0] != '"' ||
         command.compare(command.size() - tail.size(), tail.size(), tail) != 0)
         return false;
-    return SameText(FileNamePart(command.substr(1, command.size() - tail.size() - 1)), appName);
+    return TextEqualAsciiNoCase(FileNamePart(command.substr(1, command.size() - tail.size() - 1)), appName);
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void RemoveAssociation(const SetupIo& io, const std::string& extension, const st
                     owned = now == extension + "_auto_file";
                     break;
                 case AssocData::Application:
-                    owned = SameText(now, appName);
+                    owned = TextEqualAsciiNoCase(now, appName);
                     break;
                 case AssocData::Description:
                 case AssocData::Icon:

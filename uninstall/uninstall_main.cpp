@@ -1,5 +1,5 @@
 #include <windows.h>
 
-#include "uninstall_window.h"
+#include "uninstaller_win32.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) { return UninstallerMain(instance); }

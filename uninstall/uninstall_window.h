@@ -1,4 +1,5 @@
-// The uninstaller's windows and its program body (Windows only).
+// The uninstaller's windows (Windows only); the program body is in
+// uninstaller_win32.h.
 #pragma once
 #include <windows.h>
 
@@ -15,9 +16,6 @@ int RunUninstallLogin();
 // The uninstall window's event loop, until the run ends or is cancelled;
 // then the logon ends and the window goes.
 void RunUninstallWindow();
-// The whole program (uninstaller_win32.cpp): start-up, window, event loop,
-// end. Returns 0.
-int UninstallerMain(HINSTANCE instance);
 
 // The program's state and the SetupIo of its window, reachable from tests:
 // the text table the windows show, the logon token RunUninstallLogin leaves.

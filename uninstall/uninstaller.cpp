@@ -77,7 +77,8 @@ int RemoveFolderChecked(const SetupIo& io, const std::string& folder, int recurs
 bool IsOwnUninstallCommand(const UninstallState& state, const std::string& command)
 {
     std::string path = UnquotedProgramPath(command);
-    return !path.empty() && (SameText(path, state.folder + "uninstall.exe") || SameText(path, state.programFile));
+    return !path.empty() && (TextEqualAsciiNoCase(path, state.folder + "uninstall.exe") ||
+                             TextEqualAsciiNoCase(path, state.programFile));
 }
 
 // The links met on the way from the uninstaller's folder to the entries of
@@ -173,8 +174,7 @@ int RecordFlag(long value) { return (static_cast<unsigned long>(value) & 0xFFu) 
 void SetUninstallerPath(UninstallState& state, const std::string& programFile)
 {
     state.programFile = programFile;
-    std::size_t cut = programFile.find_last_of("\\/");
-    state.folder = cut == std::string::npos ? std::string() : programFile.substr(0, cut + 1);
+    state.folder = FolderPart(programFile);
     state.recordPath = state.folder + kRecordFileName;
 }
 

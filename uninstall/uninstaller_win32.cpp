@@ -15,6 +15,7 @@
 #include "setup_io.h"
 #include "uninstall_window.h"
 #include "uninstaller.h"
+#include "uninstaller_win32.h"
 
 int UninstallerMain(HINSTANCE instance)
 {

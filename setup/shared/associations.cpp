@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "folders.h"
+
 namespace {
 
 enum class Part { Extension, Application };
@@ -55,12 +57,6 @@ AssocEntry EntryOf(const AssocRow& row, const std::string& extension, const std:
 }
 
 }  // namespace
-
-std::string FileNamePart(const std::string& path)
-{
-    std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
 
 std::string AssociationOpenCommand(const std::string& programPath) { return "\"" + programPath + "\" \"%1\""; }
 

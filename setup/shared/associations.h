@@ -30,9 +30,6 @@ struct AssocEntry {
     bool removeValue;  // removal: the value first, then the key; else the key alone
 };
 
-// The file-name part of a path: what follows its last "\" or "/" (all of it
-// when it has none). Of a program path it is the application name.
-std::string FileNamePart(const std::string& path);
 // The open command of a program path.
 std::string AssociationOpenCommand(const std::string& programPath);
 

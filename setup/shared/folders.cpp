@@ -20,6 +20,18 @@ std::string AddBackslash(const std::string& text)
     return text + "\\";
 }
 
+std::string FileNamePart(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string FolderPart(const std::string& path)
+{
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
 bool IsRootFolder(const std::string& path)
 {
     std::string p = ComparableFolder(path);

@@ -19,6 +19,12 @@ std::string SpecialFolder(int code);
 
 // text with a "\" appended unless it ends with one ("" gives "\").
 std::string AddBackslash(const std::string& text);
+// The file-name part of a path: what follows its last "\" or "/" (all of it
+// when it has none). Of a program path it is the application name.
+std::string FileNamePart(const std::string& path);
+// What precedes the last "\" or "/" of a path, that character included (""
+// when it has none).
+std::string FolderPart(const std::string& path);
 
 // Creates the folder path with every missing parent: non-zero on success.
 int MakePath(const std::string& path);

@@ -1,5 +1,7 @@
 #include "process.h"
 
+#include "folders.h"
+
 std::string BuildProgramCommandLine(const std::string& path, const std::string& params)
 {
     std::string line = (!path.empty() && path[0] == '"') ? path : "\"" + path + "\"";
@@ -14,9 +16,4 @@ std::string UnquotedProgramPath(const std::string& path)
     return close == std::string::npos ? path.substr(1) : path.substr(1, close - 1);
 }
 
-std::string ProgramFolderOf(const std::string& path)
-{
-    std::string p = UnquotedProgramPath(path);
-    std::size_t slash = p.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-}
+std::string ProgramFolderOf(const std::string& path) { return FolderPart(UnquotedProgramPath(path)); }

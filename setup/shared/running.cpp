@@ -1,13 +1,13 @@
 #include "running.h"
 
-#include "associations.h"
+#include "folders.h"
 #include "text.h"
 
 bool ProcessNameMatches(const std::string& exeFile, const std::string& wanted)
 {
     // A program file named with its folder (bin\prog.exe) runs as prog.exe.
     const std::string name = FileNamePart(wanted);
-    return !name.empty() && TextUpper(FileNamePart(exeFile)) == TextUpper(name);
+    return !name.empty() && TextEqualNoCase(FileNamePart(exeFile), name);
 }
 
 int MutexSaysRunning(bool gotHandle, unsigned long error)

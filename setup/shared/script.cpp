@@ -1,26 +1,15 @@
 #include "script.h"
 
 #include "sysio.h"
-
-namespace {
-
-char LowerChar(char c)
-{
-    unsigned char u = static_cast<unsigned char>(c);
-    if ((u >= 'A' && u <= 'Z') || (u >= 192 && u <= 222)) return static_cast<char>(u + 32);
-    return c;
-}
-
-}  // namespace
+#include "text.h"
 
 ScriptLanguage ScriptLanguageOf(const std::string& path)
 {
     std::size_t dot = path.find_last_of('.');
     if (dot == std::string::npos || path.find_first_of("\\/", dot) != std::string::npos) return kScriptNone;
-    std::string ext = path.substr(dot + 1);
-    for (char& c : ext) c = LowerChar(c);
-    if (ext == "vbs") return kScriptVB;
-    if (ext == "js") return kScriptJS;
+    const std::string ext = path.substr(dot + 1);
+    if (TextEqualAsciiNoCase(ext, "vbs")) return kScriptVB;
+    if (TextEqualAsciiNoCase(ext, "js")) return kScriptJS;
     return kScriptNone;
 }
 

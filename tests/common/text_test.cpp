@@ -40,6 +40,31 @@ TEST(TextUpper, MapsAsciiAndHighLetters)
     EXPECT_FALSE(TextEqualNoCase("Auto", "Autos"));
 }
 
+TEST(TextEqualAsciiNoCase, FoldsOnlyAsciiLetters)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"AutoConnect", "AUTOCONNECT", true},
+        {"a", "A", true},
+        {"uninstall.EXE", "UNINSTALL.exe", true},
+        {"\xe4", "\xc4", false},  // 'ä' is not folded to 'Ä' ...
+        {"\xe4", "\xe4", true},   // ... but equals itself
+        {"Ma\xdfstab", "MA\xdfSTAB", true},
+        {"@[`{", "`{@[", false},  // the bytes beside the letters stay apart
+        {"Auto", "Autos", false},
+        {"", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TextEqualAsciiNoCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(TextEqualAsciiNoCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+    // The system's rule folds the high letters as well.
+    EXPECT_TRUE(TextEqualNoCase("\xe4", "\xc4"));
+}
+
 TEST(TextCount, CountsBytes)
 {
     EXPECT_EQ(TextCountChar("a b c ", ' '), 3u);

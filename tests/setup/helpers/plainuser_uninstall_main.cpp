@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "logon.h"
-#include "uninstall_window.h"
+#include "uninstaller_win32.h"
 
 namespace {
 
