@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include "login_window_win32.h"
 #include "logon.h"
 
 namespace {
@@ -76,25 +75,4 @@ bool SwitchLogon(void*& token, const std::string& user, std::string& password)
     ReleaseLogonToken(token);
     token = fresh;
     return true;
-}
-
-int RunSetupLogin(LogonState& state, const LoginTexts& texts)
-{
-    LoginWindowSpec spec;
-    spec.className = "ParlinSetupLogin";
-    spec.windowId = 5;
-    spec.userLabel = 59;
-    spec.user = 60;
-    spec.passwordLabel = 61;
-    spec.password = 62;
-    spec.login = 63;
-    spec.frame = 64;
-    const auto logon = [](void* context, const std::string& user, std::string& password) {
-        auto& logonState = *static_cast<LogonState*>(context);
-        if (!SwitchLogon(logonState.token, user, password)) return false;
-        logonState.flag = 1;
-        return true;
-    };
-    RunLoginWindow(spec, texts, logon, &state);
-    return 0;
 }
