@@ -43,7 +43,7 @@ LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case WM_COMMAND:
             if (run && LOWORD(wp) == run->spec->login && HIWORD(wp) == BN_CLICKED) {
                 run->pressed = true;
-                WakeModalLoop(hwnd);
+                WakeLoop(hwnd);
             }
             return 0;
         default:
@@ -80,7 +80,7 @@ HWND OpenLoginWindow(LoginRun& run, const FontSet& fonts, int buttonFont)
 {
     const LoginWindowSpec& spec = *run.spec;
     const LoginTexts& texts = *run.texts;
-    RegisterWindowClass(spec.className, LoginProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    if (!RegisterWindowClass(spec.className, LoginProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return nullptr;
     TopWindowSpec top;
     top.className = spec.className;
     top.title = " " + texts.window;
