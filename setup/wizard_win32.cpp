@@ -275,10 +275,10 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
     bi.lpfn = BrowseCallback;
     bi.lParam = reinterpret_cast<LPARAM>(start.c_str());
     std::string result;
-    if (LPITEMIDLIST list = SHBrowseForFolderA(&bi)) {
+    const ScopedCoTaskMemory<LPITEMIDLIST> list(SHBrowseForFolderA(&bi));
+    if (list) {
         char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(list, path) && path[0]) result = AddBackslash(path);
-        CoTaskMemFree(list);
+        if (SHGetPathFromIDListA(list.Get(), path) && path[0]) result = AddBackslash(path);
     }
     return result;
 }
