@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <objbase.h>
+#include <oleauto.h>
+#include <winsvc.h>
 
 template <class Traits>
 class Scoped {
@@ -75,6 +77,15 @@ struct DestroyIconHandle {
 struct CloseKernelHandle {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
+struct CloseServiceManager {
+    void operator()(SC_HANDLE h) const { CloseServiceHandle(h); }
+};
+struct FreeCoTaskMemory {
+    void operator()(void* p) const { CoTaskMemFree(p); }
+};
+struct FreeBstr {
+    void operator()(BSTR b) const { SysFreeString(b); }
+};
 
 // Kernel handles: CreateFile and its kin answer INVALID_HANDLE_VALUE,
 // others null; neither is closed.
@@ -105,6 +116,14 @@ using ScopedIcon = Scoped<NullTraits<HICON, DestroyIconHandle>>;
 // A kernel handle whose function answers null on failure (CreateThread,
 // CreateMutex, OpenProcess, ...).
 using ScopedHandle = Scoped<NullTraits<HANDLE, CloseKernelHandle>>;
+// A handle of OpenSCManager or OpenService.
+using ScopedServiceHandle = Scoped<NullTraits<SC_HANDLE, CloseServiceManager>>;
+// Memory the shell or COM hands over with CoTaskMemAlloc (an item ID list,
+// a known folder's path).
+template <class P>
+using ScopedCoTaskMemory = Scoped<NullTraits<P, FreeCoTaskMemory>>;
+// A BSTR of SysAllocString and its kin.
+using ScopedBstr = Scoped<NullTraits<BSTR, FreeBstr>>;
 
 // The DC of a window (GetDC; null: the screen), given back at the end.
 class ScopedWindowDc {

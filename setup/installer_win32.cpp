@@ -12,6 +12,7 @@
 #include "filecheck.h"
 #include "guid.h"
 #include "installer.h"
+#include "login_window_win32.h"
 #include "pref.h"
 #include "program_files.h"
 #include "quiet_install.h"

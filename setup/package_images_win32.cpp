@@ -38,10 +38,8 @@ HBITMAP BitmapFromBytes(const std::string& bytes)
     std::vector<uint32_t> bits((bytes.size() - offBits + 3) / 4 + 1);
     memcpy(bits.data(), bytes.data() + offBits, bytes.size() - offBits);
     const auto* bi = reinterpret_cast<const BITMAPINFO*>(info.data());
-    HDC dc = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBitmap(dc, &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
-    ReleaseDC(nullptr, dc);
-    return bmp;
+    const ScopedWindowDc screen(nullptr);
+    return CreateDIBitmap(screen.Get(), &bi->bmiHeader, CBM_INIT, bits.data(), bi, DIB_RGB_COLORS);
 }
 
 // The 32x32 image of a checked icon file (else its first image).

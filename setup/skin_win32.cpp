@@ -1,6 +1,9 @@
 #include "skin_win32.h"
 
+#include <utility>
 #include <vector>
+
+#include "scoped_win32.h"
 
 namespace {
 
@@ -8,7 +11,8 @@ struct SkinEntry {
     HWND control;
     COLORREF text;
     long background;
-    HBRUSH brush;  // solid brush of the background, or the hollow brush
+    ScopedBrush solid;  // the brush of a background colour
+    HBRUSH brush;       // solid, or the hollow brush
 };
 
 struct SkinState {
@@ -21,28 +25,17 @@ SkinState& Skin()
     return state;
 }
 
-void Free(SkinEntry& e)
-{
-    if (e.background >= 0 && e.brush) DeleteObject(e.brush);
-    e.brush = nullptr;
-}
-
 }  // namespace
 
 void SkinStart() { Skin().entries.clear(); }
 
-void SkinEnd()
-{
-    for (auto& e : Skin().entries) Free(e);
-    Skin().entries.clear();
-}
+void SkinEnd() { Skin().entries.clear(); }
 
 void SkinClearColors(HWND control)
 {
     auto& v = Skin().entries;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->control == control) {
-            Free(*it);
             v.erase(it);
             return;
         }
@@ -51,10 +44,10 @@ void SkinClearColors(HWND control)
 void SkinSetColors(HWND control, COLORREF text, long background)
 {
     SkinClearColors(control);
-    SkinEntry e{control, text, background, nullptr};
-    e.brush = background >= 0 ? CreateSolidBrush(static_cast<COLORREF>(background))
-                              : static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
-    Skin().entries.push_back(e);
+    SkinEntry e{control, text, background, ScopedBrush(), nullptr};
+    if (background >= 0) e.solid.Reset(CreateSolidBrush(static_cast<COLORREF>(background)));
+    e.brush = background >= 0 ? e.solid.Get() : static_cast<HBRUSH>(GetStockObject(HOLLOW_BRUSH));
+    Skin().entries.push_back(std::move(e));
 }
 
 LRESULT SkinColorHandler(HWND control, HDC dc)

@@ -45,12 +45,12 @@ LRESULT CALLBACK ChooserProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     ChooserState& c = Chooser();
     if (msg == WM_CLOSE) {
         c.closed = true;
-        PostMessageA(hwnd, WM_NULL, 0, 0);
+        WakeLoop(hwnd);
         return 0;
     }
     if (msg == WM_COMMAND && LOWORD(wp) == kCtlChooserApply && HIWORD(wp) == BN_CLICKED) {
         c.applied = true;
-        PostMessageA(hwnd, WM_NULL, 0, 0);
+        WakeLoop(hwnd);
         return 0;
     }
     return DefWindowProcA(hwnd, msg, wp, lp);

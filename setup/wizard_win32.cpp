@@ -44,9 +44,6 @@ enum WizardFont {
 // number that its close request comes with.
 constexpr int kOnWindow = 0;
 constexpr int kWizardWindow = 1;
-// The program's own icon in its resources (the header's icon without a
-// header.ico).
-constexpr int kProgramIconResource = 1;
 // The window's inner size.
 constexpr int kWizardWidth = 480, kWizardHeight = 335;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -63,9 +60,8 @@ struct WizardWindowState {
     HWND window = nullptr;
     HWND controls[kWizardControlCount] = {};
     FontSet fonts;
-    ScopedBitmap splash;     // image 2
-    HICON header = nullptr;  // image 1
-    HBRUSH white = nullptr;
+    ScopedBitmap splash;  // image 2
+    ScopedIcon header;    // image 1
     std::deque<WizardEvent> events;
     WizardPages pages;
     bool linkHover = false;
@@ -104,15 +100,15 @@ LRESULT CALLBACK WizardProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     }
     switch (msg) {
         // Events are handled by the loop once the message that caused them is
-        // done; the posted empty message wakes the loop when they came with a
-        // sent message (which GetMessage handles without returning).
+        // done; WakeLoop wakes the loop when they came with a sent message
+        // (which GetMessage handles without returning).
         case WM_COMMAND:
             w.events.push_back({kEventControl, LOWORD(wp), HIWORD(wp)});
-            PostMessageA(hwnd, WM_NULL, 0, 0);
+            WakeLoop(hwnd);
             return 0;
         case WM_CLOSE:
             w.events.push_back({kEventClose, kWizardWindow, 0});
-            PostMessageA(hwnd, WM_NULL, 0, 0);
+            WakeLoop(hwnd);
             return 0;
         case WM_SETCURSOR: {
             const bool overLink = reinterpret_cast<HWND>(wp) == Control(kCtlWebLink) && Control(kCtlWebLink);
@@ -145,23 +141,18 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (IsColourMessage(msg)) {
         LRESULT r = WizardWindowCallback(top, msg, wp, lp);
         if (r) return r;
-        if (GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND) == reinterpret_cast<ULONG_PTR>(Wizard().white) &&
-            msg == WM_CTLCOLORSTATIC) {
-            HDC dc = reinterpret_cast<HDC>(wp);
-            SetBkColor(dc, kWhite);
-            return reinterpret_cast<LRESULT>(Wizard().white);
-        }
+        if (msg == WM_CTLCOLORSTATIC &&
+            GetClassLongPtrA(hwnd, GCLP_HBRBACKGROUND) == reinterpret_cast<ULONG_PTR>(WhitePanelBrush()))
+            return WhitePanelTextColour(wp);
     }
     return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 bool RegisterClasses()
 {
-    WizardWindowState& w = Wizard();
-    if (!w.white) w.white = CreateSolidBrush(kWhite);
     const HBRUSH face = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     return RegisterWindowClass(kWizardClass, WizardProc, face) &&
-           RegisterWindowClass(kWhitePanelClass, PanelProc, w.white) &&
+           RegisterWhitePanelClass(kWhitePanelClass, PanelProc) &&
            RegisterWindowClass(kPagePanelClass, PanelProc, face);
 }
 
@@ -231,8 +222,7 @@ void FreeWindowResources()
     WizardWindowState& w = Wizard();
     w.fonts.Clear();
     w.splash.Reset();
-    if (w.header) DestroyIcon(w.header);
-    w.header = nullptr;
+    w.header.Reset();
     for (HWND& h : w.controls) h = nullptr;
 }
 
@@ -247,13 +237,10 @@ void LoadPackageImages()
             SendMessageA(Control(kCtlSplash), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(w.splash.Get()));
     }
     const std::string header = s.setupFolder + "header.ico";
-    HICON icon = nullptr;
-    if (w.io->fileExistsNonEmpty(w.io->context, header)) icon = LoadPackageIcon(header);
-    if (icon) {
-        if (w.header) DestroyIcon(w.header);
-        w.header = icon;
-    }
-    if (w.header) SendMessageA(Control(kCtlHeaderIcon), STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.header));
+    if (w.io->fileExistsNonEmpty(w.io->context, header))
+        if (HICON icon = LoadPackageIcon(header)) w.header.Reset(icon);
+    if (w.header)
+        SendMessageA(Control(kCtlHeaderIcon), STM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(w.header.Get()));
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
@@ -287,10 +274,10 @@ std::string BrowseForFolder(const std::string& title, const std::string& start)
     bi.lpfn = BrowseCallback;
     bi.lParam = reinterpret_cast<LPARAM>(start.c_str());
     std::string result;
-    if (LPITEMIDLIST list = SHBrowseForFolderA(&bi)) {
+    const ScopedCoTaskMemory<LPITEMIDLIST> list(SHBrowseForFolderA(&bi));
+    if (list) {
         char path[MAX_PATH] = {};
-        if (SHGetPathFromIDListA(list, path) && path[0]) result = AddBackslash(path);
-        CoTaskMemFree(list);
+        if (SHGetPathFromIDListA(list.Get(), path) && path[0]) result = AddBackslash(path);
     }
     return result;
 }
@@ -572,9 +559,7 @@ HWND OpenWizardWindow(const std::string& title)
                  {kFontArial12Bold, "Arial", 12, true}, {kFontSansSerif8Bold, "MS Sans Serif", 8, true}};
     w.fonts.Clear();
     for (const auto& f : fonts) w.fonts.Add(f.face, f.points, f.bold, ANSI_CHARSET);
-    if (!w.header)
-        w.header = static_cast<HICON>(
-            LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kProgramIconResource), IMAGE_ICON, 32, 32, 0));
+    if (!w.header) w.header.Reset(LoadProgramIcon());
 
     TopWindowSpec spec;
     spec.className = kWizardClass;

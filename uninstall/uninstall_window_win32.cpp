@@ -26,8 +26,7 @@ struct UninstallProgram {
     SetupIo io;
     HWND window = nullptr;
     HWND statusBar = nullptr;
-    HICON icon = nullptr;
-    ScopedBrush white;
+    ScopedIcon icon;
     FontSet fonts;
     bool running = false;       // inside the run: presses wait for its end
     bool readyPressed = false;  // Ready was pressed during the run
@@ -42,15 +41,6 @@ UninstallProgram& Program()
 {
     static UninstallProgram program;
     return program;
-}
-
-LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_CTLCOLORSTATIC) {
-        SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
-        return reinterpret_cast<LRESULT>(Program().white.Get());
-    }
-    return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
 void Show(int id, bool visible) { ShowWindow(GetDlgItem(Program().window, id), visible ? SW_SHOW : SW_HIDE); }
@@ -101,7 +91,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
                 default:
                     return 0;
             }
-            if (p.state.quit) PostMessageA(hwnd, WM_NULL, 0, 0);  // wakes the loop
+            if (p.state.quit) WakeLoop(hwnd);
             return 0;
         default:
             break;
@@ -165,9 +155,9 @@ HWND OpenUninstallWindow()
 {
     UninstallProgram& p = Program();
     const std::string* t = p.state.texts;
-    if (!p.white) p.white.Reset(CreateSolidBrush(RGB(255, 255, 255)));
-    RegisterWindowClass(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
-    RegisterWindowClass(kPanelClass, PanelProc, p.white.Get());
+    if (!RegisterWindowClass(kWindowClass, WindowProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)) ||
+        !RegisterWhitePanelClass(kPanelClass))
+        return nullptr;
     TopWindowSpec top;
     top.className = kWindowClass;
     top.title = " " + t[kUtProgramName];
@@ -199,7 +189,7 @@ HWND OpenUninstallWindow()
     };
     std::vector<HWND> made;
     CreateControls(w, rows, &p.fonts, &made);  // a control that cannot be made leaves a gap, as it always has
-    if (p.icon) SendDlgItemMessageA(made[0], kCtlIcon, STM_SETICON, reinterpret_cast<WPARAM>(p.icon), 0);
+    if (p.icon) SendDlgItemMessageA(made[0], kCtlIcon, STM_SETICON, reinterpret_cast<WPARAM>(p.icon.Get()), 0);
     p.statusBar = made.back();
     int parts[1] = {400};
     if (p.statusBar) SendMessageA(p.statusBar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
@@ -240,7 +230,7 @@ SetupIo& UninstallProgramIo() { return Program().io; }
 void UninstallWindowStart(HINSTANCE instance)
 {
     UninstallProgram& p = Program();
-    p.icon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
+    p.icon.Reset(LoadProgramIcon(instance));
     p.io = RealSetupIo();
     p.io.context = &p;
     p.io.showStatus = ShowStatusIo;
@@ -269,5 +259,5 @@ void UninstallWindowEnd()
 {
     UninstallProgram& p = Program();
     p.fonts.Clear();
-    p.white.Reset();
+    p.icon.Reset();
 }

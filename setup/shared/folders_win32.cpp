@@ -73,10 +73,9 @@ std::string FindFolder(int code)
 // ID: the path (wide, as the shell gives it), "" when the shell knows none.
 std::wstring KnownFolder(REFKNOWNFOLDERID id)
 {
-    PWSTR path = nullptr;
+    ScopedCoTaskMemory<PWSTR> path;
     std::wstring out;
-    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path) == S_OK && path) out = path;
-    CoTaskMemFree(path);
+    if (SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, path.Out()) == S_OK && path) out = path.Get();
     return out;
 }
 

@@ -10,6 +10,17 @@ namespace {
 
 constexpr int kInnerWidth = 260, kInnerHeight = 135;
 
+// The installer's login window: its own number and its controls' numbers.
+enum SetupLoginNumber {
+    kSetupLoginWindow = 5,
+    kSetupLoginUserLabel = 59,
+    kSetupLoginUser = 60,
+    kSetupLoginPasswordLabel = 61,
+    kSetupLoginPassword = 62,
+    kSetupLoginButton = 63,
+    kSetupLoginFrame = 64,
+};
+
 // The window's state while it runs.
 struct LoginRun {
     const LoginWindowSpec* spec;
@@ -32,7 +43,7 @@ LRESULT CALLBACK LoginProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         case WM_COMMAND:
             if (run && LOWORD(wp) == run->spec->login && HIWORD(wp) == BN_CLICKED) {
                 run->pressed = true;
-                WakeModalLoop(hwnd);
+                WakeLoop(hwnd);
             }
             return 0;
         default:
@@ -69,7 +80,7 @@ HWND OpenLoginWindow(LoginRun& run, const FontSet& fonts, int buttonFont)
 {
     const LoginWindowSpec& spec = *run.spec;
     const LoginTexts& texts = *run.texts;
-    RegisterWindowClass(spec.className, LoginProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    if (!RegisterWindowClass(spec.className, LoginProc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1))) return nullptr;
     TopWindowSpec top;
     top.className = spec.className;
     top.title = " " + texts.window;
@@ -118,4 +129,25 @@ bool RunLoginWindow(const LoginWindowSpec& spec, const LoginTexts& texts, LoginA
     RunModalLoop(loop);
     DestroyWindow(run.window);
     return run.loggedOn;
+}
+
+int RunSetupLogin(LogonState& state, const LoginTexts& texts)
+{
+    LoginWindowSpec spec;
+    spec.className = "ParlinSetupLogin";
+    spec.windowId = kSetupLoginWindow;
+    spec.userLabel = kSetupLoginUserLabel;
+    spec.user = kSetupLoginUser;
+    spec.passwordLabel = kSetupLoginPasswordLabel;
+    spec.password = kSetupLoginPassword;
+    spec.login = kSetupLoginButton;
+    spec.frame = kSetupLoginFrame;
+    const auto logon = [](void* context, const std::string& user, std::string& password) {
+        auto& logonState = *static_cast<LogonState*>(context);
+        if (!SwitchLogon(logonState.token, user, password)) return false;
+        logonState.flag = 1;
+        return true;
+    };
+    RunLoginWindow(spec, texts, logon, &state);
+    return 0;
 }

@@ -27,3 +27,9 @@ using LoginAction = bool (*)(void* context, const std::string& user, std::string
 // logon succeeds (true) or the window is closed (false; also when it cannot
 // be made). A WM_QUIT that comes meanwhile ends it and is posted again.
 bool RunLoginWindow(const LoginWindowSpec& spec, const LoginTexts& texts, LoginAction action, void* context);
+
+// The installer's login window (window 5): a successful logon replaces an
+// earlier one in state (whose token is closed once the new one is in force)
+// and sets state.flag; a failed one leaves the earlier logon as it was.
+// Returns 0.
+int RunSetupLogin(LogonState& state, const LoginTexts& texts);

@@ -1,5 +1,4 @@
-// The administrator test and the logon as another user, with the installer's
-// login window. Under a logon the program's only thread impersonates the user
+// The administrator test and the logon as another user. Under a logon the program's only thread impersonates the user
 // until EndLogon.
 #pragma once
 #include <string>
@@ -36,11 +35,6 @@ void ReleaseLogonToken(void* token);
 // new one: true. On failure token and the thread stay as they were: false.
 // The password text is wiped.
 bool SwitchLogon(void*& token, const std::string& user, std::string& password);
-
-// The login window (window 5): a successful logon replaces an earlier one in
-// state (whose token is closed once the new one is in force) and sets
-// state.flag; a failed one leaves the earlier logon as it was. Returns 0.
-int RunSetupLogin(LogonState& state, const LoginTexts& texts);
 
 // Seams for tests: replace the administrator test, the logon call and the
 // impersonation (nullptr restores the real ones).

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "login_window_win32.h"
 #include "logon.h"
+#include "scoped_win32.h"
 
 namespace {
 
@@ -37,35 +37,27 @@ void SetLogonSeams(const LogonSeams& seams) { Seams() = seams; }
 int IsAdministrator()
 {
     if (Seams().isAdministrator) return Seams().isAdministrator();
-    SC_HANDLE manager = OpenSCManagerA(nullptr, nullptr, 0xF000F);
-    if (!manager) return 0;
-    CloseServiceHandle(manager);
-    return 1;
+    const ScopedServiceHandle manager(OpenSCManagerA(nullptr, nullptr, 0xF000F));
+    return manager ? 1 : 0;
 }
 
 void* LogonAsUser(const std::string& user, const std::string& domain, std::string& password)
 {
     std::string where = domain.empty() ? "." : domain;
-    void* token = Seams().logon ? Seams().logon(user, where, password) : RealLogon(user, where, password);
+    ScopedHandle token(Seams().logon ? Seams().logon(user, where, password) : RealLogon(user, where, password));
     Wipe(password);
     if (!token) return nullptr;
     // Without the impersonation the logon is no use: the thread stays as it was.
-    if (!(Seams().impersonate ? Seams().impersonate(token) : RealImpersonate(token))) {
-        CloseHandle(static_cast<HANDLE>(token));
-        return nullptr;
-    }
-    return token;
+    if (!(Seams().impersonate ? Seams().impersonate(token.Get()) : RealImpersonate(token.Get()))) return nullptr;
+    return token.Release();
 }
 
-void ReleaseLogonToken(void* token)
-{
-    if (token) CloseHandle(static_cast<HANDLE>(token));
-}
+void ReleaseLogonToken(void* token) { ScopedHandle closed(token); }
 
 void EndLogon(void* token)
 {
     RevertToSelf();
-    if (token) CloseHandle(static_cast<HANDLE>(token));
+    ReleaseLogonToken(token);
 }
 
 bool SwitchLogon(void*& token, const std::string& user, std::string& password)
@@ -76,25 +68,4 @@ bool SwitchLogon(void*& token, const std::string& user, std::string& password)
     ReleaseLogonToken(token);
     token = fresh;
     return true;
-}
-
-int RunSetupLogin(LogonState& state, const LoginTexts& texts)
-{
-    LoginWindowSpec spec;
-    spec.className = "ParlinSetupLogin";
-    spec.windowId = 5;
-    spec.userLabel = 59;
-    spec.user = 60;
-    spec.passwordLabel = 61;
-    spec.password = 62;
-    spec.login = 63;
-    spec.frame = 64;
-    const auto logon = [](void* context, const std::string& user, std::string& password) {
-        auto& logonState = *static_cast<LogonState*>(context);
-        if (!SwitchLogon(logonState.token, user, password)) return false;
-        logonState.flag = 1;
-        return true;
-    };
-    RunLoginWindow(spec, texts, logon, &state);
-    return 0;
 }

@@ -1,48 +1,30 @@
-#include <windows.h>
+#include "process_win32.h"
+
 #include <shellapi.h>
 
 #include <vector>
 
-#include "process.h"
-
-void RunningProgram::Hold(void* process)
-{
-    Release();
-    process_ = process;
-}
-
-bool RunningProgram::StillRunning() const
-{
-    return process_ && WaitForSingleObject(static_cast<HANDLE>(process_), 0) == WAIT_TIMEOUT;
-}
+bool RunningProgram::StillRunning() const { return process_ && WaitForSingleObject(process_.Get(), 0) == WAIT_TIMEOUT; }
 
 void RunningProgram::Terminate()
 {
-    if (process_) TerminateProcess(static_cast<HANDLE>(process_), 0);
-}
-
-void RunningProgram::Release()
-{
-    if (process_) CloseHandle(static_cast<HANDLE>(process_));
-    process_ = nullptr;
+    if (process_) TerminateProcess(process_.Get(), 0);
 }
 
 namespace {
 
 // What to do with the process of a started program.
-int Finish(HANDLE process, ProgramWait wait, unsigned long* exitCode, RunningProgram* held)
+int Finish(ScopedHandle process, ProgramWait wait, unsigned long* exitCode, RunningProgram* held)
 {
     if (exitCode) *exitCode = 0;
     if (!process) return 1;
     if (wait == kProgramWait) {
-        WaitForSingleObject(process, INFINITE);
+        WaitForSingleObject(process.Get(), INFINITE);
         DWORD code = 0;
-        if (GetExitCodeProcess(process, &code) && exitCode) *exitCode = code;
+        if (GetExitCodeProcess(process.Get(), &code) && exitCode) *exitCode = code;
     } else if (wait == kProgramHold && held) {
-        held->Hold(process);
-        return 1;
+        held->Hold(process.Release());
     }
-    CloseHandle(process);
     return 1;
 }
 
@@ -61,8 +43,8 @@ int StartProgram(const std::string& path, const std::string& params, const std::
     ZeroMemory(&pi, sizeof(pi));
     if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
-        CloseHandle(pi.hThread);
-        return Finish(pi.hProcess, wait, exitCode, held);
+        const ScopedHandle thread(pi.hThread);
+        return Finish(ScopedHandle(pi.hProcess), wait, exitCode, held);
     }
     // The shell may still open it (a document, a program it knows another way).
     std::string file = UnquotedProgramPath(path);
@@ -77,5 +59,5 @@ int StartProgram(const std::string& path, const std::string& params, const std::
     info.lpDirectory = directory.empty() ? nullptr : directory.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExA(&info)) return 0;
-    return Finish(info.hProcess, wait, exitCode, held);
+    return Finish(ScopedHandle(info.hProcess), wait, exitCode, held);
 }

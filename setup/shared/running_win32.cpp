@@ -37,8 +37,7 @@ int IsProgramRunning(const std::string& fileName)
 int CheckProgramRunning(const std::string& mutexName, const std::string& progExe)
 {
     if (mutexName.empty()) return IsProgramRunning(progExe);
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
-    DWORD error = GetLastError();
-    if (mutex) CloseHandle(mutex);
-    return MutexSaysRunning(mutex != nullptr, error);
+    const ScopedHandle mutex(CreateMutexA(nullptr, FALSE, mutexName.c_str()));
+    const DWORD error = GetLastError();
+    return MutexSaysRunning(mutex.Valid(), error);
 }

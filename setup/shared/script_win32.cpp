@@ -2,6 +2,7 @@
 #include <ole2.h>
 
 #include "script.h"
+#include "scoped_win32.h"
 
 // The Script Control's interface as far as this module calls it; the other
 // members only hold their places in the table. (Outside the unnamed
@@ -35,22 +36,13 @@ const CLSID kClsidScriptControl = {0x0E59F1D5, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00
 const IID kIidScriptControl = {0x0E59F1D3, 0x1FBE, 0x11D0, {0x8F, 0xF2, 0x00, 0xA0, 0xD1, 0x00, 0x38, 0xBC}};
 
 // An 8-bit text as a COM string (system code page).
-class ComText {
-public:
-    explicit ComText(const std::string& text)
-    {
-        int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-        bstr_ = SysAllocStringLen(nullptr, static_cast<UINT>(n));
-        if (bstr_ && n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bstr_, n);
-    }
-    ~ComText() { SysFreeString(bstr_); }
-    ComText(const ComText&) = delete;
-    ComText& operator=(const ComText&) = delete;
-    BSTR get() const { return bstr_; }
-
-private:
-    BSTR bstr_ = nullptr;
-};
+ScopedBstr ComText(const std::string& text)
+{
+    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    ScopedBstr bstr(SysAllocStringLen(nullptr, static_cast<UINT>(n)));
+    if (bstr && n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bstr.Get(), n);
+    return bstr;
+}
 
 IScriptControlView* View(void* control) { return static_cast<IScriptControlView*>(control); }
 
@@ -59,8 +51,8 @@ void EndCom() { CoUninitialize(); }
 
 void SetLanguage(void* control, const std::string& name)
 {
-    ComText text(name);
-    View(control)->put_Language(text.get());
+    const ScopedBstr text = ComText(name);
+    View(control)->put_Language(text.Get());
 }
 
 // A new control, reset, language "VBScript".
@@ -84,8 +76,8 @@ long SetTimeout(void* control, long milliseconds)
 
 long AddCode(void* control, const std::string& text)
 {
-    ComText code(text);
-    return static_cast<long>(View(control)->AddCode(code.get()));
+    const ScopedBstr code = ComText(text);
+    return static_cast<long>(View(control)->AddCode(code.Get()));
 }
 
 // The Script Control through COM.

@@ -5,7 +5,7 @@
 #include "filecheck.h"
 #include "folders.h"
 #include "logon.h"
-#include "process.h"
+#include "process_win32.h"
 #include "registry.h"
 #include "remove_folder.h"
 #include "registry_win32.h"

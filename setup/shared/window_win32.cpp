@@ -107,13 +107,42 @@ HWND CreateTopWindow(const TopWindowSpec& spec)
                            spec.owner, nullptr, Module(), spec.param);
 }
 
+// ---- Header panels and the program's icon ----
+
+HBRUSH WhitePanelBrush()
+{
+    static const ScopedBrush white(CreateSolidBrush(RGB(255, 255, 255)));
+    return white.Get();
+}
+
+LRESULT WhitePanelTextColour(WPARAM wp)
+{
+    SetBkColor(reinterpret_cast<HDC>(wp), RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(WhitePanelBrush());
+}
+
+LRESULT CALLBACK WhitePanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CTLCOLORSTATIC) return WhitePanelTextColour(wp);
+    return DefWindowProcA(hwnd, msg, wp, lp);
+}
+
+bool RegisterWhitePanelClass(const char* name, WNDPROC procedure)
+{
+    return RegisterWindowClass(name, procedure, WhitePanelBrush());
+}
+
+HICON LoadProgramIcon(HINSTANCE module)
+{
+    return static_cast<HICON>(LoadImageA(module ? module : Module(), MAKEINTRESOURCEA(1), IMAGE_ICON, 32, 32, 0));
+}
+
 // ---- Controls ----
 
 HFONT PointFont(const char* face, int points, bool bold, BYTE charset)
 {
-    HDC dc = GetDC(nullptr);
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ReleaseDC(nullptr, dc);
+    const ScopedWindowDc screen(nullptr);
+    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSY) : 96;
     return CreateFontA(-MulDiv(points, dpi, 72), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, charset,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, face);
 }
@@ -209,12 +238,12 @@ bool RunModalLoop(const ModalLoop& loop)
     return ended;
 }
 
-void WakeModalLoop(HWND window) { PostMessageA(window, WM_NULL, 0, 0); }
+void WakeLoop(HWND window) { PostMessageA(window, WM_NULL, 0, 0); }
 
 void EndModalLoop(HWND window, bool& done)
 {
     done = true;
-    WakeModalLoop(window);
+    WakeLoop(window);
 }
 
 bool IsUserInputMessage(UINT msg)

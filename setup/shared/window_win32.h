@@ -56,6 +56,25 @@ struct DestroyWindowCloser {
 };
 using ScopedWindow = Scoped<NullTraits<HWND, DestroyWindowCloser>>;
 
+// ---- Header panels and the program's icon ------------------------------------------
+
+// The white of the windows' header panels: one brush for the program's life.
+HBRUSH WhitePanelBrush();
+// A white panel's answer to WM_CTLCOLORSTATIC (wp: the control's DC): its
+// texts are drawn on white.
+LRESULT WhitePanelTextColour(WPARAM wp);
+// The window procedure of a plain white header panel: its texts on white.
+LRESULT CALLBACK WhitePanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Registers a white header panel class (see RegisterWindowClass) with the
+// given procedure, which answers WM_CTLCOLORSTATIC through
+// WhitePanelTextColour.
+bool RegisterWhitePanelClass(const char* name, WNDPROC procedure = WhitePanelProc);
+
+// The program's own icon (icon resource 1 of module; null: the program's
+// file) at 32x32, for a header panel; nullptr when it has none. The caller
+// destroys it (ScopedIcon).
+HICON LoadProgramIcon(HINSTANCE module = nullptr);
+
 // ---- Controls from a table ---------------------------------------------------------------
 
 // The kinds of control: each one system class, base style and extended
@@ -173,10 +192,11 @@ struct ModalLoop {
 // window itself is left to the caller.
 bool RunModalLoop(const ModalLoop& loop);
 
-// From a window procedure: wakes the modal loop (a sent message, such as a
-// click another thread makes with BM_CLICK, does not return GetMessage), and
-// ends it by setting its done flag.
-void WakeModalLoop(HWND window);
+// From a window procedure: wakes the loop that runs the window, a modal loop
+// or a program's main loop (a sent message, such as a click another thread
+// makes with BM_CLICK, does not return GetMessage); and ends a modal loop by
+// setting its done flag.
+void WakeLoop(HWND window);
 void EndModalLoop(HWND window, bool& done);
 
 // Keyboard and mouse messages, client and non-client: what a window that

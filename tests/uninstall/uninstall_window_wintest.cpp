@@ -2,6 +2,8 @@
 // class, place, size, styles, text and font, read back from the window.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -35,6 +37,34 @@ TEST(UninstallWindow, Layout)
                           "7 Button 325,151 70x20 40010000 00000000 'text 21' MS Shell Dlg -11 400",
                           "0 msctls_statusbar32 0,180 400x20 50000000 00000000 '' MS Shell Dlg -11 400",
                       }));
+}
+
+// The header's icon comes from the program's resources and is destroyed when
+// the window's resources end.
+TEST(UninstallWindow, IconIsFreedAtTheEnd)
+{
+    char self[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    ASSERT_GT(n, 0u);
+    std::string program(self, n);
+    program = program.substr(0, program.find_last_of('\\') + 1) + "uninstall.exe";
+    HMODULE resources = LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(resources, nullptr) << program;
+    UninstallWindowStart(resources);
+    HWND window = OpenUninstallWindow();
+    ASSERT_NE(window, nullptr);
+    const auto icon =
+        reinterpret_cast<HICON>(SendDlgItemMessageA(GetDlgItem(window, kCtlHeader), kCtlIcon, STM_GETICON, 0, 0));
+    DestroyWindow(window);
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    UninstallWindowEnd();
+    UninstallProgramIo() = SetupIo();
+    FreeLibrary(resources);
+    EXPECT_FALSE(GetIconInfo(icon, &info));
 }
 
 }  // namespace

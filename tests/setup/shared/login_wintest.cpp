@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fake_logon.h"
+#include "login_window_win32.h"
 #include "logon.h"
 #include "shared_wintest_support.h"
 #include "windriver.h"

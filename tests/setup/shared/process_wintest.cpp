@@ -2,7 +2,7 @@
 // a held program, and the shell's way in when no process can be created.
 #include <gtest/gtest.h>
 
-#include "process.h"
+#include "process_win32.h"
 #include "shared_wintest_support.h"
 
 namespace {
