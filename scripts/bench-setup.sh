@@ -15,16 +15,6 @@ root=${PARLIN_BUILD_ROOT:-$top/build}
 "$top/scripts/build.sh" win64 >/dev/null
 
 source "$top/scripts/xvfb.sh"
-start_xvfb
-export PARLIN_WINEPREFIX="$root/win64/benchprefix"
-export PARLIN_WINEHOME="$root/win64/benchhome"
-# With no window manager, hiding or closing a managed window waits about 2 s.
-export PARLIN_WINE_UNMANAGED=1
-trap 'stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb' EXIT
-# The prefix ready and its wineserver kept running, so that programs start
-# in a fraction of a second (see scripts/test.sh).
-"$top/tests/wine/wine-run.sh" "$root/win64/bin/bench_delete.exe" 'C:\parlin-bench\none' </dev/null >/dev/null 2>&1 || true
-stop_wine "$PARLIN_WINEPREFIX"
-WINEPREFIX="$PARLIN_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+start_bench_wine "$root/win64" 'C:\parlin-bench\none'
 
 PARLIN_BIN="$root/win64/bin" python3 "$top/scripts/bench_setup.py" "$@"

@@ -17,3 +17,20 @@ stop_wine() {
   WINEPREFIX=$1 /usr/lib/wine/wineserver -k 2>/dev/null || true
   timeout 10 env WINEPREFIX="$1" /usr/lib/wine/wineserver -w 2>/dev/null || true
 }
+
+# start_bench_wine TREE PATH: the benchmarks' private display and Wine prefix
+# (TREE/benchprefix, home TREE/benchhome), made ready by a first program
+# (TREE/bin/bench_delete.exe PATH, a folder that need not exist) and its
+# wineserver kept running, so that timed programs start in a fraction of a
+# second (see scripts/test.sh); both end when the script exits.
+start_bench_wine() {
+  start_xvfb
+  export PARLIN_WINEPREFIX="$1/benchprefix"
+  export PARLIN_WINEHOME="$1/benchhome"
+  # With no window manager, hiding or closing a managed window waits about 2 s.
+  export PARLIN_WINE_UNMANAGED=1
+  trap 'stop_wine "$PARLIN_WINEPREFIX"; stop_xvfb' EXIT
+  "$top/tests/wine/wine-run.sh" "$1/bin/bench_delete.exe" "$2" </dev/null >/dev/null 2>&1 || true
+  stop_wine "$PARLIN_WINEPREFIX"
+  WINEPREFIX="$PARLIN_WINEPREFIX" /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+}

@@ -81,6 +81,27 @@ bool IsOwnUninstallCommand(const UninstallState& state, const std::string& comma
                              TextEqualAsciiNoCase(path, state.programFile));
 }
 
+// The parts of a relative value with its "." and ".." parts resolved, as the
+// system resolves them; false when a ".." climbs above the folder.
+bool ResolvedParts(const std::string& value, std::vector<std::string>& parts)
+{
+    parts.clear();
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t end = value.find_first_of("\\/", start);
+        if (end == std::string::npos) end = value.size();
+        const std::string part = value.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
 // The links met on the way from the uninstaller's folder to the entries of
 // one removal: a folder that thousands of entries share is asked once.
 class LinkCheck {
@@ -94,18 +115,7 @@ public:
     bool Passes(const std::string& value)
     {
         std::vector<std::string> parts;
-        std::size_t start = 0;
-        while (start <= value.size()) {
-            std::size_t end = value.find_first_of("\\/", start);
-            if (end == std::string::npos) end = value.size();
-            const std::string part = value.substr(start, end - start);
-            if (part == "..") {
-                if (!parts.empty()) parts.pop_back();
-            } else if (!part.empty() && part != ".") {
-                parts.push_back(part);
-            }
-            start = end + 1;
-        }
+        if (!ResolvedParts(value, parts)) return true;  // leaves the folder: not followed
         std::string path = folder_;
         if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -147,20 +157,8 @@ bool IsToolKeyGuid(const std::string& guid)
 bool IsPlainRelativePath(const std::string& value)
 {
     if (value.empty() || value.find(':') != std::string::npos || value[0] == '\\' || value[0] == '/') return false;
-    long depth = 0;
-    std::size_t start = 0;
-    while (start <= value.size()) {
-        std::size_t end = value.find_first_of("\\/", start);
-        if (end == std::string::npos) end = value.size();
-        const std::string part = value.substr(start, end - start);
-        if (part == "..") {
-            if (--depth < 0) return false;
-        } else if (!part.empty() && part != ".") {
-            ++depth;
-        }
-        start = end + 1;
-    }
-    return depth > 0;
+    std::vector<std::string> parts;
+    return ResolvedParts(value, parts) && !parts.empty();
 }
 
 std::vector<std::string> TaskFields(const std::string& task)

@@ -9,6 +9,11 @@
 //                                       "REMOVAL WHOLE EXITCODE" (seconds of
 //                                       the run from the press of OK to its
 //                                       end, and of the whole program)
+//   bench_timer uninstall-answer UNINSTALLER
+//                                       the same, asking the status line for
+//                                       its text during the run; prints
+//                                       "REMOVAL WHOLE LONGEST EXITCODE" (the
+//                                       longest wait for an answer)
 // Exit code 0 when the program ran, 3 when it could not be started or its
 // window did not come.
 #include <windows.h>
@@ -75,6 +80,25 @@ BOOL CALLBACK FindUninstallWindow(HWND hwnd, LPARAM lp)
     return TRUE;
 }
 
+// Starts the uninstaller in its folder and waits up to a minute for its
+// window; null when it did not come (the program is then ended).
+HWND StartUninstaller(char* program, PROCESS_INFORMATION& pi)
+{
+    std::string folder = program;
+    folder.erase(folder.find_last_of('\\') + 1);
+    if (!Start(1, &program, folder.c_str(), pi)) return nullptr;
+    WindowSearch search = {pi.dwProcessId, nullptr};
+    for (int waited = 0; !search.found && waited < 60000; ++waited) {
+        EnumWindows(FindUninstallWindow, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) Sleep(1);
+    }
+    if (!search.found) {
+        TerminateProcess(pi.hProcess, 3);
+        Finish(pi);
+    }
+    return search.found;
+}
+
 int Run(int argc, char** argv)
 {
     PROCESS_INFORMATION pi;
@@ -87,27 +111,16 @@ int Run(int argc, char** argv)
 
 int Uninstall(char* program)
 {
-    std::string folder = program;
-    folder.erase(folder.find_last_of('\\') + 1);
     PROCESS_INFORMATION pi;
     const double start = Now();
-    if (!Start(1, &program, folder.c_str(), pi)) return 3;
-    WindowSearch search = {pi.dwProcessId, nullptr};
-    for (int waited = 0; !search.found && waited < 60000; ++waited) {
-        EnumWindows(FindUninstallWindow, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(1);
-    }
-    if (!search.found) {
-        TerminateProcess(pi.hProcess, 3);
-        Finish(pi);
-        return 3;
-    }
+    const HWND window = StartUninstaller(program, pi);
+    if (!window) return 3;
     DWORD_PTR result = 0;
     const double pressed = Now();
     // The run happens inside the press: the message returns when it has ended.
-    SendMessageTimeoutA(GetDlgItem(search.found, kCtlOk), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
+    SendMessageTimeoutA(GetDlgItem(window, kCtlOk), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
     const double ran = Now();
-    SendMessageTimeoutA(GetDlgItem(search.found, kCtlReady), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
+    SendMessageTimeoutA(GetDlgItem(window, kCtlReady), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
     const DWORD code = Finish(pi);
     printf("%.4f %.4f %lu\n", ran - pressed, Now() - start, code);
     return 0;
@@ -115,24 +128,18 @@ int Uninstall(char* program)
 
 int UninstallAnswering(char* program)
 {
-    std::string folder = program;
-    folder.erase(folder.find_last_of('\\') + 1);
     PROCESS_INFORMATION pi;
     const double start = Now();
-    if (!Start(1, &program, folder.c_str(), pi)) return 3;
-    WindowSearch search = {pi.dwProcessId, nullptr};
-    for (int waited = 0; !search.found && waited < 60000; ++waited) {
-        EnumWindows(FindUninstallWindow, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) Sleep(1);
-    }
-    HWND status = search.found ? FindWindowExA(search.found, nullptr, "msctls_statusbar32", nullptr) : nullptr;
+    const HWND window = StartUninstaller(program, pi);
+    if (!window) return 3;
+    const HWND status = FindWindowExA(window, nullptr, "msctls_statusbar32", nullptr);
     if (!status) {
         TerminateProcess(pi.hProcess, 3);
         Finish(pi);
         return 3;
     }
     const double pressed = Now();
-    PostMessageA(GetDlgItem(search.found, kCtlOk), BM_CLICK, 0, 0);
+    PostMessageA(GetDlgItem(window, kCtlOk), BM_CLICK, 0, 0);
     double longest = 0, ran = 0;
     for (;;) {
         char text[256] = {};
@@ -150,7 +157,7 @@ int UninstallAnswering(char* program)
         Sleep(5);
     }
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(search.found, kCtlReady), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
+    SendMessageTimeoutA(GetDlgItem(window, kCtlReady), BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &result);
     const DWORD code = Finish(pi);
     printf("%.4f %.4f %.4f %lu\n", ran - pressed, Now() - start, longest, code);
     return ran > 0 ? 0 : 3;
