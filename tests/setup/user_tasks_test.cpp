@@ -219,6 +219,18 @@ TEST(UserTasks, OnlyACopiedFileIsRecorded)
     }
 }
 
+// A task that must do nothing: no call on the system, no record.
+void ExpectNothingDone(const char* task)
+{
+    SCOPED_TRACE(task);
+    FakeWorld world;
+    SetupIo io = FakeIo(world);
+    InstallState state = TaskState();
+    RunUserTask(state, io, task);
+    EXPECT_EQ(world.calls, Calls{});
+    EXPECT_TRUE(state.doneTasks.empty());
+}
+
 // Tasks that would write outside every recorded place, into the installer's
 // current folder or under a made-up root: no action, no record.
 TEST(UserTasks, HostileTasksDoNothing)
@@ -235,15 +247,7 @@ TEST(UserTasks, HostileTasksDoNothing)
         "10||txt|Text|0|app.ico|",      // no program file name
         "10|bin\\|txt|Text|0|app.ico|1",
     };
-    for (const char* task : kHostile) {
-        SCOPED_TRACE(task);
-        FakeWorld world;
-        SetupIo io = FakeIo(world);
-        InstallState state = TaskState();
-        RunUserTask(state, io, task);
-        EXPECT_EQ(world.calls, Calls{});
-        EXPECT_TRUE(state.doneTasks.empty());
-    }
+    for (const char* task : kHostile) ExpectNothingDone(task);
 }
 
 // A link task whose name is empty would make a link called ".lnk" (on the
@@ -255,15 +259,7 @@ TEST(UserTasks, LinkTasksWithAnEmptyNameMakeNoLink)
         "0||app.exe",      "0|.lnk|app.exe",     "4||app.exe",   "1||app.exe",
         "1|Sub\\|app.exe", "1|Sub/.lnk|app.exe", "2||http://x/", "3|.lnk|http://x/",
     };
-    for (const char* task : kEmptyNames) {
-        SCOPED_TRACE(task);
-        FakeWorld world;
-        SetupIo io = FakeIo(world);
-        InstallState state = TaskState();
-        RunUserTask(state, io, task);
-        EXPECT_EQ(world.calls, Calls{});
-        EXPECT_TRUE(state.doneTasks.empty());
-    }
+    for (const char* task : kEmptyNames) ExpectNothingDone(task);
 }
 
 TEST(UserTasks, MissingFoldersSkipTheirTasks)
