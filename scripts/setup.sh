@@ -17,7 +17,8 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
       g++-mingw-w64-i686 g++-mingw-w64-x86-64 libz-mingw-w64-dev
       wine wine64 xvfb xauth imagemagick xdotool
       fonts-wine fonts-dejavu-core fonts-cantarell fonts-comic-neue
-      pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev clang-format)
+      pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev clang-format
+      openssl osslsigncode)
 
 apt_dir=${PARLIN_APT_DIR:-/etc/apt}
 

@@ -80,6 +80,13 @@ std::string EntryFolderPart(const std::string& prepared);
 // read through (made at the first extraction, kept until ArchiveEnd).
 struct ArchiveState {
     void* open = nullptr;
+    // The part of a file that ArchiveOpenPart opened as the archive: minizip
+    // reads it through the module's own file functions for as long as the
+    // archive is open.
+    struct Part {
+        std::string path;
+        uint64_t offset = 0, size = 0;
+    } part;
     std::set<std::string> madeFolders;
     unsigned long tempNumber = 0;
     std::unique_ptr<char[]> buffer;
@@ -90,6 +97,11 @@ void ArchiveInit();
 // Closes the open archive, then opens path; a non-zero handle, 0 on failure
 // (no archive is open then).
 void* ArchiveOpen(const std::string& path);
+// Opens the bytes offset .. offset + size of the file at path as if they were
+// the whole file (the setup package inside the installer's program file):
+// the archive's end record is looked for at the part's end, and its offsets
+// count from the part's first byte. As ArchiveOpen otherwise.
+void* ArchiveOpenPart(const std::string& path, uint64_t offset, uint64_t size);
 // Positions on the first entry; kArchiveNoMoreEntries for an archive without
 // entries, another non-zero code when the archive cannot be read.
 int ArchiveFirst();

@@ -5,6 +5,7 @@
 
 #include <minizip/unzip.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -194,6 +195,81 @@ void SetHandleDate(HANDLE file, int dateValue)
     SetFileTime(file, nullptr, nullptr, &ft);
 }
 
+// A part of a file (ArchiveState::Part) that minizip reads as a whole file:
+// every offset counts from the part's first byte, and the file ends with the
+// part.
+struct PartStream {
+    ScopedFile file;
+    uint64_t offset = 0, size = 0, position = 0;
+    bool failed = false;
+};
+PartStream* Stream(voidpf stream) { return static_cast<PartStream*>(stream); }
+
+voidpf ZCALLBACK OpenPart(voidpf opaque, const void*, int mode)
+{
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    const auto* part = static_cast<const ArchiveState::Part*>(opaque);
+    std::unique_ptr<PartStream> stream(new (std::nothrow) PartStream);
+    if (!stream) return nullptr;
+    stream->file.Reset(CreateFileA(part->path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!stream->file.Valid()) return nullptr;
+    stream->offset = part->offset;
+    stream->size = part->size;
+    return stream.release();
+}
+
+uLong ZCALLBACK ReadPart(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    PartStream* s = Stream(stream);
+    if (s->position >= s->size) return 0;
+    const DWORD wanted = static_cast<DWORD>(std::min<uint64_t>(size, s->size - s->position));
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(s->offset + s->position);
+    DWORD got = 0;
+    if (!SetFilePointerEx(s->file.Get(), at, nullptr, FILE_BEGIN) ||
+        !ReadFile(s->file.Get(), buffer, wanted, &got, nullptr)) {
+        s->failed = true;
+        return 0;
+    }
+    s->position += got;
+    return got;
+}
+
+uLong ZCALLBACK WritePart(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK TellPart(voidpf, voidpf stream) { return Stream(stream)->position; }
+
+long ZCALLBACK SeekPart(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    PartStream* s = Stream(stream);
+    uint64_t base = 0;
+    switch (origin) {
+        case ZLIB_FILEFUNC_SEEK_SET:
+            base = 0;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = s->position;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = s->size;
+            break;
+        default:
+            return -1;
+    }
+    if (offset > s->size - base) return -1;  // never past the part's end
+    s->position = base + offset;
+    return 0;
+}
+
+int ZCALLBACK ClosePart(voidpf, voidpf stream)
+{
+    delete Stream(stream);
+    return 0;
+}
+
+int ZCALLBACK PartError(voidpf, voidpf stream) { return Stream(stream)->failed ? -1 : 0; }
+
 }  // namespace
 
 ArchiveState& ArchiveModule()
@@ -216,6 +292,18 @@ void* ArchiveOpen(const std::string& path)
     ArchiveModule().madeFolders.clear();
     ArchiveModule().open = unzOpen(path.c_str());
     return ArchiveModule().open;
+}
+
+void* ArchiveOpenPart(const std::string& path, uint64_t offset, uint64_t size)
+{
+    ArchiveClose();
+    ArchiveState& module = ArchiveModule();
+    module.madeFolders.clear();
+    module.part = ArchiveState::Part{path, offset, size};
+    zlib_filefunc64_def functions = {OpenPart, ReadPart,  WritePart, TellPart,
+                                     SeekPart, ClosePart, PartError, &module.part};
+    module.open = unzOpen2_64(path.c_str(), &functions);
+    return module.open;
 }
 
 int ArchiveClose()

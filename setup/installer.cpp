@@ -121,9 +121,11 @@ void RunInstaller(InstallState& state, const SetupIo& io, const InstallerHooks& 
         // A package that cannot be unpacked whole installs nothing: what is
         // missing may be the program files, the settings or the texts, and
         // an install without them would be reported as done. The box (once,
-        // when the folder's own box has not come) and the setup folder goes.
+        // when the folder's own box has not come), and the setup folder goes
+        // with whatever was unpacked into it, sub-folders too: the folder
+        // was made for this run under a new name.
         if (folderMade) ShowSetupFolderError(state, io);
-        DeleteSetupFolder(state, io);
+        io.removeFolder(io.context, state.setupFolder, "*.*", 1, 0);
         return;
     }
     ReadFirstSettings(state);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "appended_package.h"
 #include "archive.h"
 #include "filecheck.h"
 #include "guid.h"
@@ -52,12 +53,16 @@ std::string TempFolder()
 
 // Every entry of the package appended to the program file, with paths, into
 // the setup folder. 1 when each entry was unpacked, or when the program file
-// carries no package; 0 at the first entry that cannot be unpacked (damaged
-// data, data cut short, a name that would leave the folder, a file that
-// cannot be written) or when the entries cannot be read to their end.
+// ends with its image (it carries no package); 0 when the data after the
+// image is no whole archive that begins where the image ends (a download cut
+// short), at the first entry that cannot be unpacked (damaged data, data cut
+// short, a name that would leave the folder, a file that cannot be written)
+// or when the entries cannot be read to their end.
 int ExtractPackage(const std::string& programFile, const std::string& folder)
 {
-    if (!ArchiveOpen(programFile)) return 1;
+    const PackagePlace package = FindPackageInFile(programFile);
+    if (package.kind == kNoPackage) return 1;
+    if (package.kind != kPackageFound || !ArchiveOpenPart(programFile, package.offset, package.size)) return 0;
     int r = ArchiveFirst();
     while (r == kArchiveOk) {
         if (ArchiveExtract(folder, 1) != kArchiveOk) break;

@@ -189,7 +189,7 @@ TEST(InstallerFlow, PackageThatCannotBeUnpackedEndsTheRunWithTheBox)
             r.fake.files = {r.S + "BeforeAK.exe", r.S + "AfterAK.exe"};
             r.fake.running = 1;
             r.fake.createFolderResults = folderMade ? 1 : 0;
-            const std::vector<std::string> want = {"mkdir " + r.S, box, "rmdir " + r.S + " *.* 00"};
+            const std::vector<std::string> want = {"mkdir " + r.S, box, "rmdir " + r.S + " *.* 10"};
             EXPECT_EQ(r.Go({"mkdir", "box", "start", "rmdir", "reboot", "running?"}), want);
             EXPECT_EQ(g_quietRuns + g_wizardRuns, 0);
         }

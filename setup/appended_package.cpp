@@ -1,0 +1,131 @@
+#include "appended_package.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
+uint32_t Le32(const unsigned char* p) { return Le16(p) | Le16(p + 2) << 16; }
+
+bool Read(const PackageFile& file, uint64_t offset, std::size_t count, std::vector<unsigned char>& out)
+{
+    out.assign(count, 0);
+    if (offset > file.size || count > file.size - offset) return false;
+    return count == 0 || file.read(file.context, offset, out.data(), count);
+}
+
+// The executable's headers as far as the image's end needs them.
+constexpr std::size_t kDosHeader = 64;
+constexpr uint32_t kNewHeaderPointer = 0x3C;  // e_lfanew
+constexpr std::size_t kFileHeader = 24;       // "PE\0\0" and the COFF file header
+constexpr std::size_t kSectionHeader = 40;
+constexpr uint64_t kSymbolSize = 18;
+constexpr uint32_t kSecurityDirectory = 4;
+
+// ZIP end-of-central-directory record.
+constexpr std::size_t kEndRecord = 22;
+const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
+
+}  // namespace
+
+uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset, uint64_t* certificateSize)
+{
+    if (certificateOffset) *certificateOffset = 0;
+    if (certificateSize) *certificateSize = 0;
+    if (!file.read) return 0;
+    std::vector<unsigned char> b;
+    if (!Read(file, 0, kDosHeader, b) || b[0] != 'M' || b[1] != 'Z') return 0;
+    const uint64_t pe = Le32(&b[kNewHeaderPointer]);
+    if (!Read(file, pe, kFileHeader, b) || std::memcmp(b.data(), "PE\0\0", 4) != 0) return 0;
+    const uint32_t sections = Le16(&b[6]);
+    const uint64_t symbols = Le32(&b[12]), symbolCount = Le32(&b[16]);
+    const uint32_t optionalSize = Le16(&b[20]);
+
+    std::vector<unsigned char> opt;
+    if (!Read(file, pe + kFileHeader, optionalSize, opt) || optionalSize < 64) return 0;
+    std::size_t countAt, directoriesAt;
+    switch (Le16(opt.data())) {
+    case 0x10B: countAt = 92, directoriesAt = 96; break;     // 32-bit image
+    case 0x20B: countAt = 108, directoriesAt = 112; break;  // 64-bit image
+    default: return 0;
+    }
+    uint64_t end = Le32(&opt[60]);  // SizeOfHeaders
+    const std::size_t security = directoriesAt + 8 * kSecurityDirectory;
+    if (countAt + 4 <= opt.size() && Le32(&opt[countAt]) > kSecurityDirectory && security + 8 <= opt.size()) {
+        // Unlike the other directories, this one names a file offset.
+        if (certificateOffset) *certificateOffset = Le32(&opt[security]);
+        if (certificateSize) *certificateSize = Le32(&opt[security + 4]);
+    }
+
+    if (!Read(file, pe + kFileHeader + optionalSize, sections * kSectionHeader, b)) return 0;
+    for (uint32_t i = 0; i < sections; ++i) {
+        const unsigned char* s = &b[i * kSectionHeader];
+        const uint64_t rawSize = Le32(s + 16), rawPointer = Le32(s + 20);
+        if (rawSize) end = std::max(end, rawPointer + rawSize);
+    }
+    if (symbols) {
+        // The symbols, then the string table, whose first four bytes hold its
+        // length (themselves included). A table that cannot be read counts
+        // with its length field: the file then ends inside its image.
+        uint64_t tableEnd = symbols + symbolCount * kSymbolSize;
+        std::vector<unsigned char> length;
+        if (Read(file, tableEnd, 4, length) && Le32(length.data()) >= 4)
+            tableEnd += Le32(length.data());
+        else
+            tableEnd += 4;
+        end = std::max(end, tableEnd);
+    }
+    return end;
+}
+
+PackagePlace FindAppendedPackage(const PackageFile& file)
+{
+    PackagePlace damaged;
+    damaged.kind = kPackageDamaged;
+    uint64_t certificate = 0, certificateSize = 0;
+    const uint64_t image = ImageEnd(file, &certificate, &certificateSize);
+    if (image == 0 || image > file.size) return damaged;
+
+    // The package's data: from the image's end to the file's end, or to a
+    // certificate table that ends the file; signing may have padded the data
+    // before that table with a few zero bytes.
+    uint64_t dataEnd = file.size, padding = 0;
+    if (certificateSize) {
+        if (certificate < image || certificate > file.size || certificateSize != file.size - certificate)
+            return damaged;
+        dataEnd = certificate;
+        padding = kCertificatePaddingMax;
+    }
+    const uint64_t length = dataEnd - image;
+    std::vector<unsigned char> tail;
+    const uint64_t tailLength = std::min(length, kZipEndSearch + padding);
+    const uint64_t tailStart = length - tailLength;  // relative to the image's end
+    if (!Read(file, image + tailStart, static_cast<std::size_t>(tailLength), tail)) return damaged;
+    if (length <= padding && std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return c == 0; }))
+        return PackagePlace();
+
+    // The last end record, as the ZIP reader finds it.
+    const auto found = std::find_end(tail.begin(), tail.end(), std::begin(kEndSignature), std::end(kEndSignature));
+    if (found == tail.end()) return damaged;
+    const uint64_t at = static_cast<uint64_t>(found - tail.begin());  // in tail
+    if (at + kEndRecord > tail.size()) return damaged;
+    const unsigned char* r = &tail[at];
+    const uint64_t recordAt = tailStart + at;  // relative to the image's end
+    const uint64_t end = at + kEndRecord + Le16(r + 20);
+    const bool oneDisk = Le16(r + 4) == 0 && Le16(r + 6) == 0 && Le16(r + 8) == Le16(r + 10);
+    // The central directory ends where the end record begins: the archive's
+    // offsets then count from the image's end, where its first byte lies.
+    const bool startsAtImageEnd = static_cast<uint64_t>(Le32(r + 16)) + Le32(r + 12) == recordAt;
+    if (!oneDisk || !startsAtImageEnd || end > tail.size() || tail.size() - end > padding ||
+        kEndRecord + Le16(r + 20) > kZipEndSearch ||
+        !std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(end), tail.end(),
+                     [](unsigned char c) { return c == 0; }))
+        return damaged;
+    PackagePlace place;
+    place.kind = kPackageFound;
+    place.offset = image;
+    place.size = tailStart + end;
+    return place;
+}

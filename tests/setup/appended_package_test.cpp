@@ -1,0 +1,215 @@
+// Finding the setup package after the installer's image: program files made
+// here byte by byte (a 32-bit and a 64-bit image, with and without a string
+// table), a package appended whole, cut as an interrupted download leaves
+// it, found elsewhere than at the image's end, and signed (padding and a
+// certificate table after it).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "appended_package.h"
+
+namespace {
+
+using Bytes = std::string;
+
+void Put16(Bytes& b, std::size_t at, uint32_t v)
+{
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+void Put32(Bytes& b, std::size_t at, uint32_t v)
+{
+    Put16(b, at, v & 0xFFFF);
+    Put16(b, at + 2, v >> 16);
+}
+Bytes Le16(uint32_t v)
+{
+    Bytes b(2, '\0');
+    Put16(b, 0, v);
+    return b;
+}
+Bytes Le32(uint32_t v)
+{
+    Bytes b(4, '\0');
+    Put32(b, 0, v);
+    return b;
+}
+
+constexpr uint32_t kNewHeader = 0x40;
+constexpr uint32_t kStringTable = 19;  // as a stripped program carries it
+
+uint32_t OptionalHeaderAt() { return kNewHeader + 24; }
+uint32_t DirectoriesAt(bool wide) { return OptionalHeaderAt() + (wide ? 112 : 96); }
+
+// A program image: headers up to 0x200, a section of 0x200 bytes at 0x200,
+// one of 0x100 at 0x400, an uninitialised one (no raw data, a pointer far
+// beyond), then the symbol table's place with no symbols and a string table
+// of 19 bytes (its length field included) unless strings is false.
+Bytes Image(bool wide, bool strings = true)
+{
+    const uint32_t optionalSize = wide ? 240 : 224, sections = 3;
+    const uint32_t rawEnd = 0x500;
+    Bytes b(rawEnd, '\x90');
+    std::memset(&b[0], 0, 0x200);
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, kNewHeader);
+    std::memcpy(&b[kNewHeader], "PE\0\0", 4);
+    Put16(b, kNewHeader + 4, wide ? 0x8664 : 0x14C);
+    Put16(b, kNewHeader + 6, sections);
+    Put32(b, kNewHeader + 12, strings ? rawEnd : 0);
+    Put16(b, kNewHeader + 20, optionalSize);
+    Put16(b, OptionalHeaderAt(), wide ? 0x20B : 0x10B);
+    Put32(b, OptionalHeaderAt() + 60, 0x200);                   // SizeOfHeaders
+    Put32(b, OptionalHeaderAt() + (wide ? 108 : 92), 16);       // NumberOfRvaAndSizes
+    const uint32_t table = OptionalHeaderAt() + optionalSize;
+    const uint32_t raw[sections][2] = {{0x200, 0x200}, {0x100, 0x400}, {0, 0x7FFFFFF0}};
+    for (uint32_t i = 0; i < sections; ++i) {
+        Put32(b, table + 40 * i + 16, raw[i][0]);
+        Put32(b, table + 40 * i + 20, raw[i][1]);
+    }
+    if (strings) b += Le32(kStringTable) + Bytes(kStringTable - 4, 'x');
+    return b;
+}
+
+// A ZIP archive of one stored entry whose offsets count from its first byte.
+Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello")
+{
+    const Bytes name = "a.txt";
+    Bytes local = "PK\x03\x04" + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
+                  Le32(data.size()) + Le16(name.size()) + Le16(0) + name + data;
+    Bytes central = "PK\x01\x02" + Le16(20) + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) +
+                    Le32(data.size()) + Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) +
+                    Le16(0) + Le32(0) + Le32(0) + name;
+    Bytes end = Bytes("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(1) + Le16(1) + Le32(central.size()) +
+                Le32(local.size()) + Le16(comment.size()) + comment;
+    return local + central + end;
+}
+Bytes EmptyZip() { return Bytes("PK\x05\x06", 4) + Bytes(18, '\0'); }
+
+// The file as signing leaves it: zero bytes up to a multiple of 8, then a
+// certificate table, named by the security entry of the data directories.
+Bytes Signed(Bytes file, bool wide, uint32_t tableSize = 1456)
+{
+    while (file.size() % 8) file += '\0';
+    const uint32_t at = static_cast<uint32_t>(file.size());
+    file += Le32(tableSize) + Le16(0x200) + Le16(2) + Bytes(tableSize - 8, '\x30');
+    Put32(file, DirectoriesAt(wide) + 32, at);
+    Put32(file, DirectoriesAt(wide) + 36, tableSize);
+    return file;
+}
+
+bool ReadBytes(void* context, uint64_t offset, void* buffer, std::size_t count)
+{
+    const Bytes& b = *static_cast<const Bytes*>(context);
+    if (offset > b.size() || count > b.size() - offset) return false;
+    std::memcpy(buffer, b.data() + offset, count);
+    return true;
+}
+
+PackagePlace Find(const Bytes& file)
+{
+    PackageFile reader;
+    reader.context = const_cast<Bytes*>(&file);
+    reader.size = file.size();
+    reader.read = ReadBytes;
+    return FindAppendedPackage(reader);
+}
+
+Bytes Cut(const Bytes& b, std::size_t keep) { return b.substr(0, keep); }
+
+TEST(AppendedPackage, TheImageEndsAfterItsSectionsAndItsStringTable)
+{
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+        for (bool strings : {true, false}) {
+            const Bytes image = Image(wide, strings);
+            PackageFile reader;
+            reader.context = const_cast<Bytes*>(&image);
+            reader.size = image.size();
+            reader.read = ReadBytes;
+            EXPECT_EQ(ImageEnd(reader), strings ? 0x500u + kStringTable : 0x500u);
+            EXPECT_EQ(image.size(), ImageEnd(reader));
+        }
+    }
+}
+
+TEST(AppendedPackage, PlacesOfThePackage)
+{
+    const std::string padding = Bytes(3, '\0');
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+        const Bytes image = Image(wide);
+        const Bytes zip = Zip();
+        const Bytes whole = image + zip;
+        Bytes brokenEnd = whole;
+        brokenEnd[whole.size() - 22] = 'X';  // the end record's signature overwritten
+        // A package that holds a stored archive of its own: cut, the inner
+        // archive's end record is the last one in the file.
+        const Bytes nested = Zip("", Zip());
+        const Bytes withNested = image + nested;
+        const Bytes maxComment(65513, 'C');
+        const struct {
+            const char* what;
+            Bytes file;
+            PackageKind kind;
+            uint64_t size;  // of a package found
+        } cases[] = {
+            {"stub alone", image, kNoPackage, 0},
+            {"stub without a string table", Image(wide, false), kNoPackage, 0},
+            {"package", whole, kPackageFound, zip.size()},
+            {"archive without entries", image + EmptyZip(), kPackageFound, 22},
+            {"longest comment", image + Zip(maxComment), kPackageFound, zip.size() + maxComment.size()},
+            {"comment beyond the end record's search", image + Zip(maxComment + "C"), kPackageDamaged, 0},
+            {"cut to half", Cut(whole, whole.size() / 2), kPackageDamaged, 0},
+            {"cut to 90 %", Cut(whole, whole.size() * 9 / 10), kPackageDamaged, 0},
+            {"one byte missing", Cut(whole, whole.size() - 1), kPackageDamaged, 0},
+            {"end record missing", Cut(whole, whole.size() - 22), kPackageDamaged, 0},
+            {"last 100 bytes missing", Cut(withNested, withNested.size() - 100), kPackageDamaged, 0},
+            {"outer end record missing", Cut(withNested, withNested.size() - 22), kPackageDamaged, 0},
+            {"end record broken", brokenEnd, kPackageDamaged, 0},
+            {"bytes before the archive", image + "x" + zip, kPackageDamaged, 0},
+            {"bytes after the archive", whole + "x", kPackageDamaged, 0},
+            {"zero bytes after an unsigned archive", whole + padding, kPackageDamaged, 0},
+            {"image cut short", Cut(image, image.size() - 1), kPackageDamaged, 0},
+            {"image cut inside a section", Cut(image, 0x300), kPackageDamaged, 0},
+            {"signed stub", Signed(image, wide), kNoPackage, 0},
+            {"signed package", Signed(whole, wide), kPackageFound, zip.size()},
+            {"signed package, no padding needed", Signed(image + Zip("abc"), wide), kPackageFound, zip.size() + 3},
+            {"signed package cut inside the table", Cut(Signed(whole, wide), Signed(whole, wide).size() - 100),
+             kPackageDamaged, 0},
+            {"signed, then bytes appended", Signed(whole, wide) + "x", kPackageDamaged, 0},
+            {"signed cut package", Signed(Cut(whole, whole.size() - 22), wide), kPackageDamaged, 0},
+        };
+        for (const auto& c : cases) {
+            const PackagePlace place = Find(c.file);
+            EXPECT_EQ(place.kind, c.kind) << c.what;
+            if (c.kind == kPackageFound) {
+                EXPECT_EQ(place.offset, image.size()) << c.what;
+                EXPECT_EQ(place.size, c.size) << c.what;
+            }
+        }
+    }
+}
+
+TEST(AppendedPackage, FilesThatAreNoProgramCountAsDamaged)
+{
+    Bytes wrongMagic = Image(true);
+    Put16(wrongMagic, OptionalHeaderAt(), 0x107);
+    Bytes headerBeyondTheFile = Image(false);
+    Put32(headerBeyondTheFile, 0x3C, 0xFFFFFFF0);
+    Bytes tableBeyondTheFile = Image(false) + Zip();
+    Put32(tableBeyondTheFile, kNewHeader + 12, 0x7FFFFFF0);  // the symbol table's place
+    for (const Bytes& file : {Bytes(), Bytes("MZ"), Zip(), Cut(Image(false), 0x100), wrongMagic, headerBeyondTheFile,
+                              tableBeyondTheFile}) {
+        EXPECT_EQ(Find(file).kind, kPackageDamaged) << file.size();
+    }
+    PackageFile unreadable;
+    unreadable.size = 4096;
+    unreadable.read = [](void*, uint64_t, void*, std::size_t) { return false; };
+    EXPECT_EQ(FindAppendedPackage(unreadable).kind, kPackageDamaged);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+"""The chat's setup program as a user's copy may arrive: cut short by an
+interrupted download, with its package's end record broken, or signed
+(padding and a certificate table appended, named by the program's header).
+Each copy is made from the build tree's own setup program and run under
+Wine, quietly and with the wizard; what it did is checked from outside: the
+box it showed, its exit code, the install folder, the uninstall entry through
+reg.exe, the links, the setup folders left in the temporary folder."""
+# ctest time-out: 900
+import glob
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import unittest
+
+import winetest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from chat_product_e2e import (GUID, LINK, MENU_FOLDER, SETUP, TOOL_KEY, UNINSTALL_KEY, install_dir,  # noqa: E402
+                              installed, remove_install, tree)
+from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_values, user_name  # noqa: E402
+
+COPY_TITLE, COPY_TEXT = "Error - Copy File", "Copying file(s) failed."
+TARGET = "C:\\cut-target\\"
+END_RECORD = 22
+TIMEOUT = 120
+
+
+def temp_setup_folders():
+    return set(glob.glob(os.path.join(linux_path("C:\\users\\%s\\Temp" % user_name()), "{*}")))
+
+
+def sign(source, out, scratch):
+    """source signed as a publisher signs a program: osslsigncode with a
+    certificate of the test's own; it pads the program to a multiple of 8
+    bytes and appends the certificate table."""
+    key, cert = os.path.join(scratch, "key.pem"), os.path.join(scratch, "cert.pem")
+    if not os.path.exists(cert):
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "3650", "-subj", "/CN=Parlin Test Publisher"],
+                       check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if os.path.exists(out):
+        os.remove(out)
+    subprocess.run(["osslsigncode", "sign", "-certs", cert, "-key", key, "-n", "Korvane Parlin", "-in", source,
+                    "-out", out], check=True, timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return out
+
+
+def certificate_table(path):
+    """(offset, size) of the certificate table that the program's header names."""
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    optional = pe + 24
+    directories = optional + (96 if struct.unpack_from("<H", data, optional)[0] == 0x10B else 112)
+    return struct.unpack_from("<II", data, directories + 4 * 8)
+
+
+class CutSetupProgram(unittest.TestCase):
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        # The copies lie below the build tree, so that wine-run.sh finds the
+        # build's prefix from their folder.
+        cls.dir = os.path.join(winetest.BUILD, "cut-setup-e2e")
+        shutil.rmtree(cls.dir, ignore_errors=True)
+        os.makedirs(cls.dir)
+        with open(SETUP, "rb") as f:
+            cls.whole = f.read()
+
+    def setUp(self):
+        self.clean()
+
+    def tearDown(self):
+        self.clean()
+
+    def clean(self):
+        remove_install()
+        shutil.rmtree(linux_path(TARGET), ignore_errors=True)
+
+    def copy(self, name, data):
+        path = os.path.join(self.dir, name + ".exe")
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def run_setup(self, path, switches, box):
+        """Runs the copy; returns (text of the copy box or None, exit code).
+        Without a box the run goes on (a wizard waits): it is ended then."""
+        proc = subprocess.Popen([winetest.WINE_RUN, path, *switches], env=dict(os.environ, **WINE_ENV),
+                                cwd=self.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        text = None
+        try:
+            if box:
+                text = winetest.answer_message_box(COPY_TITLE, 30000)
+        finally:
+            code = winetest.stop(proc, TIMEOUT if text is not None or not box else 5)
+        return text, code
+
+    def assert_nothing_installed(self, what):
+        for folder in (TARGET, install_dir()):
+            self.assertFalse(os.path.exists(linux_path(folder)), (what, folder))
+        self.assertIsNone(reg_values(UNINSTALL_KEY), what)
+        self.assertIsNone(reg_values(TOOL_KEY), what)
+        self.assertFalse(os.path.lexists(linux_path(desktop() + LINK)), what)
+        self.assertFalse(os.path.exists(linux_path(programs_menu() + MENU_FOLDER)), what)
+
+    def test_a_cut_or_broken_copy_installs_nothing_and_says_so(self):
+        n = len(self.whole)
+        broken = bytearray(self.whole)
+        broken[n - END_RECORD:n - END_RECORD + 4] = b"XXXX"  # the package's end record signature
+        signed = open(sign(SETUP, os.path.join(self.dir, "signed.exe"), self.dir), "rb").read()
+        copies = {
+            "half": self.whole[:n // 2],
+            "90 %": self.whole[:n * 9 // 10],
+            "99 %": self.whole[:n * 99 // 100],
+            "without its last 22 bytes": self.whole[:n - END_RECORD],
+            "without its last 100 bytes": self.whole[:n - 100],
+            "end record broken": bytes(broken),
+            "signed, then cut inside the certificate table": signed[:len(signed) - 100],
+        }
+        for what, data in copies.items():
+            path = self.copy("cut", data)
+            for switches in (["/Q", "/P=" + TARGET], []):
+                with self.subTest(what=what, switches=switches):
+                    self.clean()
+                    before = temp_setup_folders()
+                    self.assertEqual(self.run_setup(path, switches, box=True), (COPY_TEXT, 0))
+                    self.assert_nothing_installed(what)
+                    self.assertEqual(temp_setup_folders() - before, set(), "setup folder left")
+
+    def test_a_signed_copy_installs_as_the_plain_one(self):
+        path = sign(SETUP, os.path.join(self.dir, "signed.exe"), self.dir)
+        with open(path, "rb") as f:
+            signed = f.read()
+        offset, size = certificate_table(path)
+        # What signing did: the program as it was after its headers (whose
+        # checksum and certificate entry it set), zero bytes to a multiple
+        # of 8, and the table at the end of the file.
+        headers = 4096
+        self.assertTrue(signed[headers:len(self.whole)] == self.whole[headers:])
+        self.assertEqual((offset % 8, offset + size), (0, len(signed)))
+        self.assertEqual(signed[len(self.whole):offset], bytes(offset - len(self.whole)))
+        before = temp_setup_folders()
+        self.assertEqual(self.run_setup(path, ["/Q", "/P=" + TARGET], box=False), (None, 0))
+        self.assertEqual(tree(linux_path(TARGET)),
+                         {"parlin2_client.exe", "parlin2_server.exe", "uninstall.exe", "uninstall.dat", "Help/",
+                          "Help/help.htm", "History/"})
+        entry = reg_values(UNINSTALL_KEY)
+        self.assertIsNotNone(entry)
+        self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % TARGET)
+        self.assertTrue(os.path.isfile(linux_path(desktop() + LINK)))
+        self.assertEqual(temp_setup_folders() - before, set(), "setup folder left")
+        self.assertFalse(os.path.exists(installed()))
+
+
+if __name__ == "__main__":
+    unittest.main()
