@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "appended_package.h"
 #include "archive.h"
 #include "date.h"
 
@@ -382,6 +383,31 @@ TEST_F(ArchiveTest, OpensOnlyWhereAnEndRecordIsFound)
     ASSERT_EQ(ArchiveFirst(), kArchiveOk);
     ASSERT_EQ(ArchiveEntryInfo(entry), kArchiveOk);
     EXPECT_EQ(entry.name, "good.txt");
+}
+
+// The installer's own program file: the package is opened as the part of the
+// file after the stub's image, and only there.
+TEST_F(ArchiveTest, ThePackageIsReadWhereTheStubsImageEnds)
+{
+    const std::string stub = ReadFile(Fixture("nopackage.exe"));
+    const PackagePlace place = FindPackageInFile(Fixture("paths.exe"));
+    ASSERT_EQ(place.kind, kPackageFound);
+    EXPECT_EQ(place.offset, stub.size());
+    EXPECT_EQ(place.offset + place.size, ReadFile(Fixture("paths.exe")).size());
+    ASSERT_NE(ArchiveOpenPart(Fixture("paths.exe"), place.offset, place.size), nullptr);
+    EXPECT_EQ(ExtractAll(target_, 1), std::vector<int>(8, kArchiveOk));
+    EXPECT_EQ(ReadFile(target_ + "docs\\sub\\big.bin"), ReadFile(Fixture("big.bin")));
+
+    // A part that does not begin with the archive, or holds none, opens nothing.
+    EXPECT_EQ(ArchiveOpenPart(Fixture("paths.exe"), place.offset + 1, place.size - 1), nullptr);
+    EXPECT_EQ(ArchiveOpenPart(Fixture("paths.exe"), 0, place.offset), nullptr);
+    EXPECT_EQ(ArchiveFirst(), kArchiveError);
+
+    EXPECT_EQ(FindPackageInFile(Fixture("nopackage.exe")).kind, kNoPackage);
+    EXPECT_EQ(FindPackageInFile(Fixture("comment-max.exe")).kind, kPackageFound);
+    EXPECT_EQ(FindPackageInFile(Fixture("comment-over.exe")).kind, kPackageDamaged);
+    EXPECT_EQ(FindPackageInFile(Fixture("badcrc.zip")).kind, kPackageDamaged);  // no program at all
+    EXPECT_EQ(FindPackageInFile(Fixture("missing.exe")).kind, kPackageDamaged);
 }
 
 TEST_F(ArchiveTest, WithoutAnOpenArchiveNothingHappens)
