@@ -47,9 +47,14 @@ uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset, uint64_t
     if (!Read(file, pe + kFileHeader, optionalSize, opt) || optionalSize < 64) return 0;
     std::size_t countAt, directoriesAt;
     switch (Le16(opt.data())) {
-    case 0x10B: countAt = 92, directoriesAt = 96; break;     // 32-bit image
-    case 0x20B: countAt = 108, directoriesAt = 112; break;  // 64-bit image
-    default: return 0;
+        case 0x10B:
+            countAt = 92, directoriesAt = 96;
+            break;  // 32-bit image
+        case 0x20B:
+            countAt = 108, directoriesAt = 112;
+            break;  // 64-bit image
+        default:
+            return 0;
     }
     uint64_t end = Le32(&opt[60]);  // SizeOfHeaders
     const std::size_t security = directoriesAt + 8 * kSecurityDirectory;

@@ -52,8 +52,7 @@ PackagePlace FindAppendedPackage(const PackageFile& file);
 // section's raw data end and the symbol and string table's end. 0 when the
 // headers cannot be read. certificate (optional) receives the certificate
 // table's offset and size (0 and 0 when there is none).
-uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset = nullptr,
-                  uint64_t* certificateSize = nullptr);
+uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset = nullptr, uint64_t* certificateSize = nullptr);
 
 // ---- Windows ----
 

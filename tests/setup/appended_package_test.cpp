@@ -62,8 +62,8 @@ Bytes Image(bool wide, bool strings = true)
     Put32(b, kNewHeader + 12, strings ? rawEnd : 0);
     Put16(b, kNewHeader + 20, optionalSize);
     Put16(b, OptionalHeaderAt(), wide ? 0x20B : 0x10B);
-    Put32(b, OptionalHeaderAt() + 60, 0x200);                   // SizeOfHeaders
-    Put32(b, OptionalHeaderAt() + (wide ? 108 : 92), 16);       // NumberOfRvaAndSizes
+    Put32(b, OptionalHeaderAt() + 60, 0x200);              // SizeOfHeaders
+    Put32(b, OptionalHeaderAt() + (wide ? 108 : 92), 16);  // NumberOfRvaAndSizes
     const uint32_t table = OptionalHeaderAt() + optionalSize;
     const uint32_t raw[sections][2] = {{0x200, 0x200}, {0x100, 0x400}, {0, 0x7FFFFFF0}};
     for (uint32_t i = 0; i < sections; ++i) {
@@ -80,9 +80,9 @@ Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello")
     const Bytes name = "a.txt";
     Bytes local = "PK\x03\x04" + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
                   Le32(data.size()) + Le16(name.size()) + Le16(0) + name + data;
-    Bytes central = "PK\x01\x02" + Le16(20) + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) +
-                    Le32(data.size()) + Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) +
-                    Le16(0) + Le32(0) + Le32(0) + name;
+    Bytes central = "PK\x01\x02" + Le16(20) + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
+                    Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(0) +
+                    name;
     Bytes end = Bytes("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(1) + Le16(1) + Le32(central.size()) +
                 Le32(local.size()) + Le16(comment.size()) + comment;
     return local + central + end;
@@ -202,8 +202,8 @@ TEST(AppendedPackage, FilesThatAreNoProgramCountAsDamaged)
     Put32(headerBeyondTheFile, 0x3C, 0xFFFFFFF0);
     Bytes tableBeyondTheFile = Image(false) + Zip();
     Put32(tableBeyondTheFile, kNewHeader + 12, 0x7FFFFFF0);  // the symbol table's place
-    for (const Bytes& file : {Bytes(), Bytes("MZ"), Zip(), Cut(Image(false), 0x100), wrongMagic, headerBeyondTheFile,
-                              tableBeyondTheFile}) {
+    for (const Bytes& file :
+         {Bytes(), Bytes("MZ"), Zip(), Cut(Image(false), 0x100), wrongMagic, headerBeyondTheFile, tableBeyondTheFile}) {
         EXPECT_EQ(Find(file).kind, kPackageDamaged) << file.size();
     }
     PackageFile unreadable;
