@@ -34,9 +34,9 @@ if [ ! -f "$dir/build.ninja" ]; then
 fi
 cmake --build "$dir" --target fuzzers >/dev/null
 
-targets=(decompress_fuzz compress_fuzz pack_fuzz pref_fuzz server_messages_fuzz server_core_fuzz)
+targets=(decompress_fuzz compress_fuzz pack_fuzz pref_fuzz server_messages_fuzz server_core_fuzz appended_package_fuzz)
 declare -A maxlen=([decompress_fuzz]=65536 [compress_fuzz]=200000 [pack_fuzz]=65536 [pref_fuzz]=16384
-                   [server_messages_fuzz]=32768 [server_core_fuzz]=65536)
+                   [server_messages_fuzz]=32768 [server_core_fuzz]=65536 [appended_package_fuzz]=16384)
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/findings/$t"
