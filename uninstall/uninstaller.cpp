@@ -303,7 +303,11 @@ int RemoveListedFiles(UninstallState& state, const SetupIo& io)
 
 int RemoveAllFiles(UninstallState& state, const SetupIo& io)
 {
-    if (!io.fileExistsNonEmpty(io.context, state.folder + state.record.progExe)) return 0;
+    const std::string program = state.folder + state.record.progExe;
+    if (!io.fileExistsNonEmpty(io.context, program)) return 0;
+    // Started through a link to the program folder: the folder's removal
+    // would take the link away (or nothing) and leave every file behind it.
+    if (!state.folder.empty() && io.isLink(io.context, state.folder.substr(0, state.folder.size() - 1))) return 0;
     LinkCheck links(io, state.folder);
     for (const std::string& value : state.record.dirs) {
         io.keepAnswering(io.context);
@@ -319,7 +323,9 @@ int RemoveAllFiles(UninstallState& state, const SetupIo& io)
     }
     Status(io, state.folder + "*.*");
     RemoveFolderChecked(io, state.folder, 0, 1);
-    return 1;
+    // The folder itself stays (the running uninstaller, unlisted subfolders);
+    // the program file must be gone.
+    return io.fileExistsNonEmpty(io.context, program) ? 0 : 1;
 }
 
 void UninstallRun(UninstallState& state, const SetupIo& io)
@@ -449,18 +455,22 @@ void StartSelfDelete(const UninstallState& state, const SetupIo& io)
 {
     // The paths as the batch can hold them (the OEM code page); where neither
     // the path nor its short form can be held, no batch: the folder stays.
-    const std::string programFile = io.batchPath(io.context, state.programFile);
-    const std::string folder = state.folder.empty() ? std::string() : io.batchPath(io.context, state.folder);
+    const std::string programFile = io.batchPath(io.context, state.programFile, kPathInBatch);
+    const std::string folder =
+        state.folder.empty() ? std::string() : io.batchPath(io.context, state.folder, kPathInBatch);
     if (programFile.empty() || (folder.empty() && !state.folder.empty())) return;
     const std::string text = SelfDeleteBatchText(programFile, folder);
     if (text.empty()) return;
     std::string batch = SelfDeleteBatchPath(programFile);
     if (!io.writeBatch(io.context, batch, text)) {
         // An ordinary user may not write to the drive's root: the batch goes
-        // into the user's temporary folder and deletes itself there.
+        // into the user's temporary folder and deletes itself there. cmd
+        // expands "%...%" in the path it starts a batch through, so another
+        // batch would run: that path holds no "%" (the folder's short form),
+        // or no batch is written.
         const std::string temp = io.tempFolder(io.context);
-        const std::string tempForm = temp.empty() ? std::string() : io.batchPath(io.context, temp);
-        if (tempForm.empty()) return;
+        const std::string tempForm = temp.empty() ? std::string() : io.batchPath(io.context, temp, kPathStartsBatch);
+        if (tempForm.empty() || tempForm.find('%') != std::string::npos) return;
         batch = AddBackslash(tempForm) + kBatchName;
         const std::string tempText = SelfDeleteBatchText(programFile, folder, batch);
         if (tempText.empty() || !io.writeBatch(io.context, batch, tempText)) return;

@@ -101,6 +101,8 @@ bool IsToolKeyGuid(const std::string& guid);
 void RemoveAssociation(const SetupIo& io, const std::string& extension, const std::string& appName);
 void RemoveUninstallEntry(const UninstallState& state, const SetupIo& io, const std::string& name);
 int RemoveListedFiles(UninstallState& state, const SetupIo& io);
+// Delete-all: 0 (nothing removed) when the uninstaller's folder is itself a
+// link, and 0 when the program file is still there after the removal.
 int RemoveAllFiles(UninstallState& state, const SetupIo& io);
 void UndoUserTask(const UninstallState& state, const SetupIo& io, const std::string& task);
 
@@ -123,7 +125,8 @@ std::string SelfDeleteBatchPath(const std::string& programFile);
 std::string SelfDeleteBatchText(const std::string& programFile, const std::string& folder,
                                 const std::string& batchFile = "");
 // Written to the drive's root, or, when that cannot be written (an ordinary
-// user), to the user's temporary folder.
+// user), to the user's temporary folder, through a form of its path that
+// holds no "%" (else no batch).
 void StartSelfDelete(const UninstallState& state, const SetupIo& io);
 
 // Path rules.

@@ -21,6 +21,11 @@ enum SetupBoxKind {
     kBoxQuestionYesNo = 2,    // Yes and No, question icon
     kBoxWarningOk = 3,        // OK, warning icon
 };
+// Where a path that SetupIo::batchPath makes fit for a batch file goes.
+enum BatchPathUse {
+    kPathInBatch = 0,      // into the batch's text, where a "%" is written doubled
+    kPathStartsBatch = 1,  // the batch's own path, handed to cmd: no "%" at all
+};
 // Message box answers (kAnswerNone: no box could be shown).
 enum SetupBoxAnswer { kAnswerNone = 0, kAnswerOk = 1, kAnswerCancel = 2, kAnswerYes = 6, kAnswerNo = 7 };
 
@@ -154,7 +159,9 @@ struct SetupIo {
     // A path in a form that a batch file holds faithfully: the path itself
     // when its OEM code-page form reads back unchanged, else the short (8.3)
     // form of the existing path when that one does; "" when neither does.
-    std::string (*batchPath)(void* context, const std::string& path) = DoesNothing();
+    // For kPathStartsBatch the form also holds no "%": cmd expands "%...%"
+    // in the path of the batch it starts, and that path has no escape for it.
+    std::string (*batchPath)(void* context, const std::string& path, BatchPathUse use) = DoesNothing();
     // Writes a batch file anew (an existing file or link of that name is
     // deleted first, the file created new), its text turned into the OEM
     // code page; 1 written, 0 not (nothing is left then; also when the OEM

@@ -117,14 +117,17 @@ bool FaithfulOem(const std::string& text, std::string* oem)
     if (oem) *oem = o;
     return true;
 }
-std::string BatchPathIo(void*, const std::string& path)
+std::string BatchPathIo(void*, const std::string& path, BatchPathUse use)
 {
-    if (FaithfulOem(path, nullptr)) return path;
+    auto fits = [use](const std::string& p) {
+        return FaithfulOem(p, nullptr) && (use != kPathStartsBatch || p.find('%') == std::string::npos);
+    };
+    if (fits(path)) return path;
     char shortPath[MAX_PATH + 1] = {};
     const DWORD n = GetShortPathNameA(path.c_str(), shortPath, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return std::string();
     const std::string s(shortPath, n);
-    return FaithfulOem(s, nullptr) ? s : std::string();
+    return fits(s) ? s : std::string();
 }
 int WriteBatchIo(void*, const std::string& path, const std::string& text)
 {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <deque>
 #include <map>
 #include <set>
@@ -35,9 +36,11 @@ struct FakeSetupIo {
     std::set<std::string> protectedFolders;         // besides drive roots ("C:\\")
     std::map<std::string, std::string> batches;     // written batch files by path
     std::map<std::string, std::string> batchForms;  // paths a batch cannot hold as they are -> their batch form
+    std::map<std::string, std::string> startForms;  // the form asked for to start a batch through (kPathStartsBatch)
     int batchWritable = 1;
     std::set<std::string> unwritableBatches;  // batch paths that cannot be written
     std::set<std::string> links;              // junctions and symbolic links, without closing "\"
+    std::set<std::string> lockedFiles;        // files that no deletion removes (in use)
     std::string tempFolder;                   // the user's temporary folder
 
     SetupIo Io()
@@ -64,8 +67,18 @@ struct FakeSetupIo {
             return ok;
         };
         io.removeFolder = [](void* c, const std::string& p, const std::string& pattern, int recursive, int forced) {
-            Self(c)->calls.push_back("rmdir " + p + " " + pattern + " " + std::to_string(recursive) +
-                                     std::to_string(forced));
+            auto* f = Self(c);
+            f->calls.push_back("rmdir " + p + " " + pattern + " " + std::to_string(recursive) + std::to_string(forced));
+            // The files in the folder go (with recursive, those below it too),
+            // but not locked ones; a link is removed itself, its files stay.
+            std::string bare = p;
+            while (!bare.empty() && bare.back() == '\\') bare.pop_back();
+            if (f->links.count(bare)) return 1;
+            const std::string inside = bare + "\\";
+            for (auto it = f->files.lower_bound(inside); it != f->files.end() && it->rfind(inside, 0) == 0;) {
+                const bool direct = it->find('\\', inside.size()) == std::string::npos;
+                it = (recursive || direct) && !f->lockedFiles.count(*it) ? f->files.erase(it) : std::next(it);
+            }
             return 1;
         };
         io.specialFolder = [](void* c, int code) {
@@ -147,7 +160,7 @@ struct FakeSetupIo {
         io.deleteFile = [](void* c, const std::string& p) {
             auto* f = Self(c);
             f->calls.push_back("delete " + p);
-            return f->files.erase(p) ? 1 : 0;
+            return !f->lockedFiles.count(p) && f->files.erase(p) ? 1 : 0;
         };
         io.isDirectoryEmpty = [](void* c, const std::string& p) { return Self(c)->nonEmptyFolders.count(p) ? 0 : 1; };
         io.regRemoveValue = [](void* c, uint32_t root, const std::string& k, const std::string& n) {
@@ -183,9 +196,11 @@ struct FakeSetupIo {
             Self(c)->calls.push_back("extract " + target + " skip " + skipList);
             return Self(c)->extractResult;
         };
-        io.batchPath = [](void* c, const std::string& p) {
-            auto it = Self(c)->batchForms.find(p);
-            return it == Self(c)->batchForms.end() ? p : it->second;
+        io.batchPath = [](void* c, const std::string& p, BatchPathUse use) {
+            auto* f = Self(c);
+            if (use == kPathStartsBatch && f->startForms.count(p)) return f->startForms[p];
+            auto it = f->batchForms.find(p);
+            return it == f->batchForms.end() ? p : it->second;
         };
         io.writeBatch = [](void* c, const std::string& p, const std::string& text) {
             auto* f = Self(c);

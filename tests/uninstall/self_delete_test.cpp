@@ -129,33 +129,47 @@ TEST(SelfDelete, NoBatchForAPathTheBatchCannotNameExactly)
 
 // An ordinary user may not write to the drive's root: the batch goes to the
 // user's temporary folder, names itself there in quotes and deletes itself.
+// cmd expands "%...%" in the path it starts a batch through (a user name may
+// hold "%"), so that path is the folder's short form when the folder's own
+// name holds "%", and no batch is written when no form without "%" exists.
 TEST(SelfDelete, BatchInTheTempFolderWhenTheRootCannotBeWritten)
 {
-    const std::string temp = "C:\\Users\\A B %x%\\AppData\\Local\\Temp\\";
-    const std::string batch = temp + "~~uninst.bat";
-    {
+    const std::string plain = "C:\\Users\\A B\\AppData\\Local\\Temp\\";
+    const std::string percent = "C:\\Users\\A B %x%\\AppData\\Local\\Temp\\";
+    const struct {
+        const char* name;
+        std::string temp;
+        const char* startForm;  // what batchPath gives for starting (nullptr: the folder itself)
+        bool writable;
+        std::string batch;  // where the batch is written and started from; "" none
+    } cases[] = {
+        {"plain folder", plain, nullptr, true, plain + "~~uninst.bat"},
+        {"%, short form without", percent, "C:\\Users\\ABX~1\\AppData\\Local\\Temp\\", true,
+         "C:\\Users\\ABX~1\\AppData\\Local\\Temp\\~~uninst.bat"},
+        {"%, short form still with", percent, "C:\\Users\\AB%X%~1\\AppData\\Local\\Temp\\", true, ""},
+        {"%, no short form", percent, "", true, ""},
+        {"no temporary folder", "", nullptr, true, ""},
+        {"a share", "\\\\server\\temp\\", nullptr, true, ""},
+        {"cannot be written either", plain, nullptr, false, ""},
+    };
+    for (const auto& c : cases) {
         UninstallFixture f("D:\\Tools\\My Tool\\Uninstall.exe");
         f.fake.unwritableBatches.insert("D:\\~~uninst.bat");
-        f.fake.tempFolder = temp;
+        f.fake.tempFolder = c.temp;
+        if (c.startForm) f.fake.startForms[c.temp] = c.startForm;
+        if (!c.writable) f.fake.unwritableBatches.insert(c.temp + "~~uninst.bat");
         StartSelfDelete(f.state, f.io);
+        if (c.batch.empty()) {
+            EXPECT_EQ(f.fake.Only({"startbatch"}), Lines{}) << c.name;
+            EXPECT_EQ(f.fake.batches.size(), 0u) << c.name;
+            continue;
+        }
         EXPECT_EQ(f.fake.Only({"batch", "startbatch"}),
-                  (Lines{"batch D:\\~~uninst.bat", "batch " + batch, "startbatch " + batch + " in C:\\"}));
-        std::string expected = Expected("D:\\Tools\\My Tool\\Uninstall.exe", "D:\\Tools\\My Tool", "");
-        expected.replace(expected.find("del \r\n"), 6,
-                         "del \"C:\\Users\\A B %%x%%\\AppData\\Local\\Temp\\~~uninst.bat\"\r\n");
-        EXPECT_EQ(f.fake.batches[batch], expected);
-    }
-    // No temporary folder, one the batch cannot hold, or one that cannot be
-    // written either: nothing is started.
-    for (int which = 0; which < 4; ++which) {
-        UninstallFixture f("D:\\Tools\\Uninstall.exe");
-        f.fake.unwritableBatches.insert("D:\\~~uninst.bat");
-        f.fake.tempFolder = which == 0 ? "" : which == 3 ? "\\\\server\\temp\\" : temp;
-        if (which == 1) f.fake.batchForms[temp] = "";
-        if (which == 2) f.fake.unwritableBatches.insert(batch);
-        StartSelfDelete(f.state, f.io);
-        EXPECT_EQ(f.fake.Only({"startbatch"}), Lines{}) << which;
-        EXPECT_EQ(f.fake.batches.size(), 0u) << which;
+                  (Lines{"batch D:\\~~uninst.bat", "batch " + c.batch, "startbatch " + c.batch + " in C:\\"}))
+            << c.name;
+        EXPECT_EQ(f.fake.batches[c.batch],
+                  Expected("D:\\Tools\\My Tool\\Uninstall.exe", "D:\\Tools\\My Tool", "\"" + c.batch + "\""))
+            << c.name;
     }
 }
 

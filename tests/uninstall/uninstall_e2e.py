@@ -128,6 +128,36 @@ def exists(path):
     return os.path.lexists(host(path))
 
 
+def tree(path):
+    """Every file below a C:\\ folder with its content, every folder as None."""
+    found = {}
+    for top, dirs, files in os.walk(host(path)):
+        for d in dirs:
+            found[os.path.relpath(os.path.join(top, d), host(path))] = None
+        for f in files:
+            with open(os.path.join(top, f), "rb") as data:
+                found[os.path.relpath(os.path.join(top, f), host(path))] = data.read()
+    return found
+
+
+def user_environment(name):
+    """The user's environment value in the registry as (type, data), None when unset."""
+    proc = wine("reg", "query", "HKCU\\Environment", "/v", name)
+    for line in proc.stdout.decode("cp437", "replace").splitlines() if proc.returncode == 0 else []:
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0].lower() == name.lower():
+            return parts[1], parts[2]
+    return None
+
+
+def set_user_environment(name, value):
+    """value: (type, data) as user_environment gives it, or None to remove it."""
+    if value is None:
+        wine("reg", "delete", "HKCU\\Environment", "/v", name, "/f")
+    else:
+        wine("reg", "add", "HKCU\\Environment", "/v", name, "/t", value[0], "/d", value[1], "/f")
+
+
 class Uninstaller(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -135,7 +165,8 @@ class Uninstaller(unittest.TestCase):
         wine("reg", "add", "HKCU\\Software\\Wine\\X11 Driver", "/v", "Managed", "/d", "N", "/f")
 
     def setUp(self):
-        for d in ("C:\\uninst_desk", "C:\\uninst_shared", "C:\\uninst", menu(), "C:\\rt", "C:\\PWNED"):
+        for d in ("C:\\uninst_desk", "C:\\uninst_shared", "C:\\uninst", menu(), "C:\\rt", "C:\\PWNED",
+                  "C:\\uninst_tmp"):
             shutil.rmtree(host(d), ignore_errors=True)
         if os.path.exists(host("C:\\~~uninst.bat")):
             os.remove(host("C:\\~~uninst.bat"))
@@ -162,8 +193,9 @@ class Uninstaller(unittest.TestCase):
     def mkfolder(self, folder):
         os.makedirs(host(folder), exist_ok=True)
 
-    def run_uninstaller(self, folder, title, buttons, env=None):
-        """Starts the uninstaller, presses the buttons in order, waits for its end."""
+    def run_uninstaller(self, folder, title, buttons, env=None, box=None):
+        """Starts the uninstaller, presses the buttons in order, answers the
+        message box with the title box (returns its text), waits for its end."""
         proc = subprocess.Popen([winetest.WINE_RUN, host(folder + "Uninstall.exe")],
                                 env=wine_env(dict(env or {}, PARLIN_WINEPREFIX=prefix())), cwd=host(folder),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
@@ -175,7 +207,10 @@ class Uninstaller(unittest.TestCase):
                     winetest.wait_until(lambda: winetest.driver("state", title, READY).split()[:2] == ["1", "1"],
                                         60, 0.1, "the Ready button")
                 winetest.driver("click", title, b)
+            text = winetest.answer_message_box(box) if box else None
+            self.assertTrue(text is not None or not box, "no message box " + repr(box))
             self.assertEqual(proc.wait(timeout=60), 0)
+            return text
         finally:
             if proc.poll() is None:
                 winetest.kill(proc)
@@ -398,6 +433,66 @@ class Uninstaller(unittest.TestCase):
             self.assertTrue(os.path.isdir(host("C:\\~~uninst.bat")))
         finally:
             os.rmdir(host("C:\\~~uninst.bat"))
+
+    def test_temp_folder_with_percent_starts_no_other_batch(self):
+        # cmd expands "%...%" in the path it starts a batch through, so the
+        # batch in the temporary folder is started through the folder's short
+        # form. Wine's short name of a long name keeps its first four
+        # characters, a "%" among them too (measured: "tmpx%ComSpec:~0,0%y" is
+        # TMPX~5TK, "temp%PATH%y" TEMP~OX4, "t%ComSpec:~0,0%y" T%CO~4TS,
+        # "a%ComSpec%b" A%CO~C2F). Where the short form holds no "%", the
+        # batch runs from it; else no batch is written and the program folder
+        # stays. The batch that cmd would run instead (the name with
+        # "%ComSpec:~0,0%" read as nothing) is planted and must never run.
+        cases = (("tmpx%ComSpec:~0,0%y", True), ("temp%PATH%y", True), ("t%ComSpec:~0,0%y", False),
+                 ("a%ComSpec%b", False))
+        marker = "C:\\uninst_tmp\\planted.txt"
+        saved = {name: user_environment(name) for name in ("TMP", "TEMP")}
+        os.makedirs(host("C:\\~~uninst.bat"))
+        try:
+            for i, (leaf, runs) in enumerate(cases):
+                temp = "C:\\uninst_tmp\\" + leaf
+                os.makedirs(host(temp))
+                if "%ComSpec:~0,0%" in leaf:
+                    write("C:\\uninst_tmp\\%s\\~~uninst.bat" % leaf.replace("%ComSpec:~0,0%", ""),
+                          "@echo planted>%s\r\n" % marker)
+                for name in ("TMP", "TEMP"):
+                    wine("reg", "add", "HKCU\\Environment", "/v", name, "/d", temp, "/f")
+                folder = "C:\\uninst\\Percent %d\\" % i
+                self.install(folder, "Tool P%d" % i)
+                self.run_uninstaller(folder, " Tool P%d" % i, [OK, READY])
+                if runs:
+                    self.wait_gone(folder + "Uninstall.exe", folder, temp + "\\~~uninst.bat")
+                else:
+                    self.assertEqual(os.listdir(host(temp)), [], leaf)
+                    self.assertTrue(exists(folder + "Uninstall.exe"), leaf)
+                self.assertFalse(exists(marker), leaf)
+        finally:
+            for name, value in saved.items():
+                set_user_environment(name, value)
+            os.rmdir(host("C:\\~~uninst.bat"))
+
+    def test_delete_all_through_a_linked_folder_shows_the_error(self):
+        # C:\via is a link to the program folder, the uninstaller started as
+        # C:\via\Uninstall.exe: delete-all removes nothing through the link
+        # (nor the link), shows the error box and ends; the program's and the
+        # user's files stay, and nothing beside them changes.
+        folder = "C:\\uninst\\Real\\"
+        name = "Tool V"
+        self.install(folder, name)
+        write(folder + "notes.txt", "user file")
+        write("C:\\uninst\\Other\\keep.txt", "not ours")
+        before = tree("C:\\uninst")
+        if os.path.lexists(host("C:\\via")):
+            os.remove(host("C:\\via"))
+        os.symlink(host(folder), host("C:\\via"), target_is_directory=True)
+        try:
+            text = self.run_uninstaller("C:\\via\\", " " + name, [DELETE_ALL, OK], box=" Programm entfernen")
+            self.assertEqual(text, "Uninstalling program not possible.")
+            self.assertEqual(tree("C:\\uninst"), before)
+            self.assertTrue(os.path.islink(host("C:\\via")))
+        finally:
+            os.remove(host("C:\\via"))
 
     def test_window_answers_while_a_large_record_is_removed(self):
         # 20,000 [Files] and 20,000 [Dirs] entries that name nothing: while the

@@ -97,6 +97,10 @@ TEST(UninstallRun, DeleteAllRemovesToolKeyAndKeepsSharedVendorKey)
     }
 }
 
+// A removal that leaves the program shows the error box and ends the
+// program: also delete-all started through a link to the program folder
+// (removing the folder would take the link, or nothing, and leave every file
+// behind it) and a delete-all after which the program file is still there.
 TEST(UninstallRun, FailedRemovalShowsErrorAndStillRemovesTheEntry)
 {
     struct Case {
@@ -104,17 +108,28 @@ TEST(UninstallRun, FailedRemovalShowsErrorAndStillRemovesTheEntry)
         std::string programFile;
         bool progExePresent;
         bool deleteAll;
-    } cases[] = {
-        {"program missing, normal", "C:\\Prog\\Uninstall.exe", false, false},
-        {"program missing, delete-all", "C:\\Prog\\Uninstall.exe", false, true},
-        {"drive root", "C:\\Uninstall.exe", true, true},
+        bool folderIsLink;   // the uninstaller's folder is a link to the program folder
+        bool programLocked;  // the program file cannot be deleted
+        Lines removals;      // the rmdir and delete calls
+    };
+    const Lines wholeFolder = {"rmdir C:\\Prog\\data\\ *.* 11", "rmdir C:\\Prog\\ *.* 01"};
+    const Case cases[] = {
+        {"program missing, normal", "C:\\Prog\\Uninstall.exe", false, false, false, false, {}},
+        {"program missing, delete-all", "C:\\Prog\\Uninstall.exe", false, true, false, false, {}},
+        {"drive root", "C:\\Uninstall.exe", true, true, false, false, {}},
+        {"delete-all through a linked folder", "C:\\via\\Uninstall.exe", true, true, true, false, {}},
+        {"delete-all leaves the program file", "C:\\Prog\\Uninstall.exe", true, true, false, true, wholeFolder},
     };
     for (const Case& c : cases) {
         UninstallFixture f(c.programFile);
         if (!c.progExePresent) f.fake.files.clear();
+        if (c.folderIsLink) f.fake.links.insert(f.state.folder.substr(0, f.state.folder.size() - 1));
+        if (c.programLocked) f.fake.lockedFiles.insert(f.state.folder + "prog.exe");
+        f.fake.folders.insert(f.state.folder + "data\\");
         f.state.deleteAll = c.deleteAll;
         f.state.record.progLink = "Tool";
         f.state.record.files = {"prog.exe"};
+        f.state.record.dirs = {"data\\"};
         f.SeedUninstallEntry("Tool", "\"" + f.state.folder + "uninstall.exe\"");
         UninstallRun(f.state, f.io);
         const Lines calls = f.Removals();
@@ -122,7 +137,7 @@ TEST(UninstallRun, FailedRemovalShowsErrorAndStillRemovesTheEntry)
         EXPECT_EQ(f.state.quit, 1) << c.name;
         EXPECT_EQ(f.fake.Only({"box"}), Lines{"box 0  Uninstall Program: Uninstalling program not possible."})
             << c.name;
-        EXPECT_EQ(f.fake.Only({"rmdir", "delete"}), Lines{}) << c.name;
+        EXPECT_EQ(f.fake.Only({"rmdir", "delete"}), c.removals) << c.name;
         EXPECT_EQ(f.fake.Only({"regdelkey"}), Lines{"regdelkey 80000002|" + kEntry + "Tool"}) << c.name;
         EXPECT_EQ(calls.back(), "status   Uninstalling completed.") << c.name;
     }
