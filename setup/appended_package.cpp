@@ -16,6 +16,13 @@ bool Read(const PackageFile& file, uint64_t offset, std::size_t count, std::vect
     return count == 0 || file.read(file.context, offset, out.data(), count);
 }
 
+// The bytes from `from` on are zero (signing's padding).
+bool AllZero(const std::vector<unsigned char>& bytes, uint64_t from)
+{
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(),
+                       [](unsigned char c) { return c == 0; });
+}
+
 // The executable's headers as far as the image's end needs them.
 constexpr std::size_t kDosHeader = 64;
 constexpr uint32_t kNewHeaderPointer = 0x3C;  // e_lfanew
@@ -108,8 +115,7 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
     const uint64_t tailLength = std::min(length, kZipEndSearch + padding);
     const uint64_t tailStart = length - tailLength;  // relative to the image's end
     if (!Read(file, image + tailStart, static_cast<std::size_t>(tailLength), tail)) return damaged;
-    if (length <= padding && std::all_of(tail.begin(), tail.end(), [](unsigned char c) { return c == 0; }))
-        return PackagePlace();
+    if (length <= padding && AllZero(tail, 0)) return PackagePlace();
 
     // The last end record, as the ZIP reader finds it.
     const auto found = std::find_end(tail.begin(), tail.end(), std::begin(kEndSignature), std::end(kEndSignature));
@@ -124,9 +130,7 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
     // offsets then count from the image's end, where its first byte lies.
     const bool startsAtImageEnd = static_cast<uint64_t>(Le32(r + 16)) + Le32(r + 12) == recordAt;
     if (!oneDisk || !startsAtImageEnd || end > tail.size() || tail.size() - end > padding ||
-        kEndRecord + Le16(r + 20) > kZipEndSearch ||
-        !std::all_of(tail.begin() + static_cast<std::ptrdiff_t>(end), tail.end(),
-                     [](unsigned char c) { return c == 0; }))
+        kEndRecord + Le16(r + 20) > kZipEndSearch || !AllZero(tail, end))
         return damaged;
     PackagePlace place;
     place.kind = kPackageFound;
