@@ -113,7 +113,8 @@ class CutSetupProgram(unittest.TestCase):
         n = len(self.whole)
         broken = bytearray(self.whole)
         broken[n - END_RECORD:n - END_RECORD + 4] = b"XXXX"  # the package's end record signature
-        signed = open(sign(SETUP, os.path.join(self.dir, "signed.exe"), self.dir), "rb").read()
+        with open(sign(SETUP, os.path.join(self.dir, "signed.exe"), self.dir), "rb") as f:
+            signed = f.read()
         copies = {
             "half": self.whole[:n // 2],
             "90 %": self.whole[:n * 9 // 10],
