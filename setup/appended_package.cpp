@@ -4,10 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "compress.h"
+#include "sysio.h"
+
 namespace {
 
 uint32_t Le16(const unsigned char* p) { return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8; }
-uint32_t Le32(const unsigned char* p) { return Le16(p) | Le16(p + 2) << 16; }
+uint32_t Le32(const unsigned char* p) { return Load32(p); }
 
 bool Read(const PackageFile& file, uint64_t offset, std::size_t count, std::vector<unsigned char>& out)
 {
@@ -52,17 +55,9 @@ uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset, uint64_t
 
     std::vector<unsigned char> opt;
     if (!Read(file, pe + kFileHeader, optionalSize, opt) || optionalSize < 64) return 0;
-    std::size_t countAt, directoriesAt;
-    switch (Le16(opt.data())) {
-        case 0x10B:
-            countAt = 92, directoriesAt = 96;
-            break;  // 32-bit image
-        case 0x20B:
-            countAt = 108, directoriesAt = 112;
-            break;  // 64-bit image
-        default:
-            return 0;
-    }
+    const uint32_t magic = Le16(opt.data());
+    if (magic != 0x10B && magic != 0x20B) return 0;  // a 32-bit or a 64-bit image
+    const std::size_t countAt = magic == 0x20B ? 108 : 92, directoriesAt = countAt + 4;
     uint64_t end = Le32(&opt[60]);  // SizeOfHeaders
     const std::size_t security = directoriesAt + 8 * kSecurityDirectory;
     if (countAt + 4 <= opt.size() && Le32(&opt[countAt]) > kSecurityDirectory && security + 8 <= opt.size()) {
@@ -137,4 +132,28 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
     place.offset = image;
     place.size = tailStart + end;
     return place;
+}
+
+namespace {
+
+bool ReadSysFile(void* context, uint64_t offset, void* buffer, std::size_t count)
+{
+    SysFileData* f = static_cast<SysFileData*>(context);
+    return SysFileSeek(f, static_cast<long long>(offset)) && SysFileRead(f, buffer, count) == count;
+}
+
+}  // namespace
+
+PackagePlace FindPackageInFile(const std::string& path)
+{
+    PackagePlace unreadable;
+    unreadable.kind = kPackageDamaged;
+    SysFile file = SysFileOpen(path, SysOpen::Read);
+    const long long size = file ? SysFileSize(file.get()) : -1;
+    if (size < 0) return unreadable;
+    PackageFile reader;
+    reader.context = file.get();
+    reader.size = static_cast<uint64_t>(size);
+    reader.read = ReadSysFile;
+    return FindAppendedPackage(reader);
 }

@@ -54,8 +54,6 @@ PackagePlace FindAppendedPackage(const PackageFile& file);
 // table's offset and size (0 and 0 when there is none).
 uint64_t ImageEnd(const PackageFile& file, uint64_t* certificateOffset = nullptr, uint64_t* certificateSize = nullptr);
 
-// ---- Windows ----
-
 // FindAppendedPackage on the file at path, read while no one writes to it;
 // kPackageDamaged when it cannot be opened or read.
 PackagePlace FindPackageInFile(const std::string& path);

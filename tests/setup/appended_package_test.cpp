@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/scratch.h"
 #include "appended_package.h"
 
 namespace {
@@ -210,6 +211,30 @@ TEST(AppendedPackage, FilesThatAreNoProgramCountAsDamaged)
     unreadable.size = 4096;
     unreadable.read = [](void*, uint64_t, void*, std::size_t) { return false; };
     EXPECT_EQ(FindAppendedPackage(unreadable).kind, kPackageDamaged);
+}
+
+// The same search on a real file, through the file layer.
+TEST(AppendedPackage, FoundInAFileOnDisk)
+{
+    ScratchDir dir;
+    const Bytes image = Image(true), zip = Zip();
+    const struct {
+        const char* name;
+        Bytes bytes;
+        PackageKind kind;
+    } files[] = {{"setup.exe", image + zip, kPackageFound},
+                 {"stub.exe", image, kNoPackage},
+                 {"cut.exe", Cut(image + zip, image.size() + zip.size() / 2), kPackageDamaged}};
+    for (const auto& f : files) {
+        std::ofstream(dir.Path(f.name), std::ios::binary) << f.bytes;
+        const PackagePlace place = FindPackageInFile(dir.Path(f.name));
+        EXPECT_EQ(place.kind, f.kind) << f.name;
+        if (f.kind == kPackageFound) {
+            EXPECT_EQ(place.offset, image.size());
+            EXPECT_EQ(place.size, zip.size());
+        }
+    }
+    EXPECT_EQ(FindPackageInFile(dir.Path("missing.exe")).kind, kPackageDamaged);
 }
 
 }  // namespace
