@@ -20,7 +20,8 @@ Command line:
                       "damaged": true}                       optional: deflate data that breaks off
                                                              into an invalid block half-way
   --date "Y-M-D H:M:S"  date of every --dir entry and of manifest entries without one
-  --comment TEXT / --comment-file FILE   the archive comment (up to 65,535 bytes)
+  --comment TEXT / --comment-file FILE   the archive comment (up to 65,535 bytes;
+                     with --stub up to 65,513, the most the setup program finds)
   --stored           store --dir files and manifest entries without "method"
                      (default: deflate them)
   --stub FILE        write FILE's bytes first, the archive after them
@@ -42,6 +43,10 @@ STORED = 0
 DEFLATED = 8
 ENCODING = "cp1252"
 MAX_COMMENT = 0xFFFF
+# The setup program looks for the archive's end record (22 bytes and the
+# comment) within the last 65,535 bytes of its package, as the ZIP reader does.
+END_RECORD = 22
+MAX_SETUP_COMMENT = 0xFFFF - END_RECORD
 
 
 def _name_bytes(name):
@@ -134,7 +139,13 @@ def zip_bytes(entries, comment=b""):
 
 
 def write_package(out, entries, comment=b"", stub=None):
-    """Writes the archive to out, after the bytes of the file stub when given."""
+    """Writes the archive to out, after the bytes of the file stub when given.
+    With a stub, a comment longer than the setup program can reach is refused
+    (ValueError) and nothing is written."""
+    comment = _name_bytes(comment)
+    if stub and len(comment) > MAX_SETUP_COMMENT:
+        raise ValueError("the comment has %d bytes; a setup program finds its package's end record only with a "
+                         "comment of at most %d bytes" % (len(comment), MAX_SETUP_COMMENT))
     data = zip_bytes(entries, comment)
     with open(out, "wb") as f:
         if stub:
@@ -207,7 +218,11 @@ def main(argv=None):
             comment = f.read()
     elif a.comment:
         comment = a.comment.encode(ENCODING)
-    write_package(a.out, entries, comment, a.stub)
+    try:
+        write_package(a.out, entries, comment, a.stub)
+    except ValueError as e:
+        print("make_package.py: %s; nothing written" % e, file=sys.stderr)
+        return 2
     return 0
 
 

@@ -18,7 +18,7 @@ pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev
       wine wine64 xvfb xauth imagemagick xdotool
       fonts-wine fonts-dejavu-core fonts-cantarell fonts-comic-neue
       pulseaudio pulseaudio-utils python3 dpkg-dev zlib1g-dev clang-format
-      openssl osslsigncode)
+      openssl osslsigncode zip)
 
 apt_dir=${PARLIN_APT_DIR:-/etc/apt}
 

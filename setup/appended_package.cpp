@@ -34,9 +34,66 @@ constexpr std::size_t kSectionHeader = 40;
 constexpr uint64_t kSymbolSize = 18;
 constexpr uint32_t kSecurityDirectory = 4;
 
-// ZIP end-of-central-directory record.
+// ZIP records: the end of the central directory, a central directory header,
+// a local header and the ZIP64 end record's locator.
 constexpr std::size_t kEndRecord = 22;
+constexpr std::size_t kCentralHeader = 46;
+constexpr std::size_t kZip64Locator = 20;
 const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
+const unsigned char kCentralSignature[4] = {'P', 'K', 1, 2};
+const unsigned char kLocalSignature[4] = {'P', 'K', 3, 4};
+const unsigned char kZip64LocatorSignature[4] = {'P', 'K', 6, 7};
+const unsigned char kZip64EndSignature[4] = {'P', 'K', 6, 6};
+
+bool HasSignature(const std::vector<unsigned char>& bytes, const unsigned char (&signature)[4])
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), signature, 4) == 0;
+}
+
+// The archive's central directory, its offsets counting from base: exactly
+// `entries` headers filling it from directory to its end, each naming a local
+// header between start and the directory. True when the archive begins at
+// start: its first local header is there (or, without entries, the directory
+// itself begins there).
+bool ArchiveBeginsAt(const PackageFile& file, uint64_t base, uint64_t start, uint64_t directory, uint64_t directorySize,
+                     uint32_t entries)
+{
+    const uint64_t end = directory + directorySize;
+    uint64_t at = directory, first = directory;
+    std::vector<unsigned char> h;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (end - at < kCentralHeader || !Read(file, base + at, kCentralHeader, h) ||
+            !HasSignature(h, kCentralSignature))
+            return false;
+        const uint64_t local = Le32(&h[42]);
+        if (local < start || local >= directory) return false;
+        first = std::min(first, local);
+        at += kCentralHeader + Le16(&h[28]) + Le16(&h[30]) + Le16(&h[32]);  // name, extra field, comment
+        if (at > end) return false;
+    }
+    if (at != end || first != start) return false;
+    return entries == 0 || (Read(file, base + start, 4, h) && HasSignature(h, kLocalSignature));
+}
+
+// The ZIP reader opens the file from base to partEnd and takes a ZIP64 end
+// record before the plain one when the last ZIP64 locator signature within
+// its search window (past the part's first byte) names disk 0 of 1 and a
+// ZIP64 end record's signature: true when it would.
+bool ReaderTakesZip64(const PackageFile& file, uint64_t base, uint64_t partEnd)
+{
+    const uint64_t size = partEnd - base, window = std::min(size, kZipEndSearch);
+    std::vector<unsigned char> w;
+    if (!Read(file, partEnd - window, static_cast<std::size_t>(window), w)) return true;
+    const auto found =
+        std::find_end(w.begin(), w.end(), std::begin(kZip64LocatorSignature), std::end(kZip64LocatorSignature));
+    const uint64_t at = size - window + static_cast<uint64_t>(found - w.begin());  // in the part
+    std::vector<unsigned char> locator, record;
+    if (found == w.end() || at == 0 || size - at < kZip64Locator || !Read(file, base + at, kZip64Locator, locator))
+        return false;
+    if (Le32(&locator[4]) != 0 || Le32(&locator[16]) != 1) return false;
+    const uint64_t record64 = Le32(&locator[8]) | static_cast<uint64_t>(Le32(&locator[12])) << 32;
+    return record64 <= size - 4 && Read(file, base + record64, 4, record) && HasSignature(record, kZip64EndSignature);
+}
 
 }  // namespace
 
@@ -97,7 +154,8 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
 
     // The package's data: from the image's end to the file's end, or to a
     // certificate table that ends the file; signing may have padded the data
-    // before that table with a few zero bytes.
+    // before that table with a few zero bytes. Nothing is read from after
+    // the table: the signature does not cover it.
     uint64_t dataEnd = file.size, padding = 0;
     if (certificateSize) {
         if (certificate < image || certificate > file.size || certificateSize != file.size - certificate)
@@ -118,19 +176,32 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
     const uint64_t at = static_cast<uint64_t>(found - tail.begin());  // in tail
     if (at + kEndRecord > tail.size()) return damaged;
     const unsigned char* r = &tail[at];
-    const uint64_t recordAt = tailStart + at;  // relative to the image's end
+    const uint64_t recordAt = image + tailStart + at;  // in the file
     const uint64_t end = at + kEndRecord + Le16(r + 20);
     const bool oneDisk = Le16(r + 4) == 0 && Le16(r + 6) == 0 && Le16(r + 8) == Le16(r + 10);
-    // The central directory ends where the end record begins: the archive's
-    // offsets then count from the image's end, where its first byte lies.
-    const bool startsAtImageEnd = static_cast<uint64_t>(Le32(r + 16)) + Le32(r + 12) == recordAt;
-    if (!oneDisk || !startsAtImageEnd || end > tail.size() || tail.size() - end > padding ||
-        kEndRecord + Le16(r + 20) > kZipEndSearch || !AllZero(tail, end))
+    if (!oneDisk || end > tail.size() || tail.size() - end > padding || kEndRecord + Le16(r + 20) > kZipEndSearch ||
+        !AllZero(tail, end))
         return damaged;
+
+    // The central directory ends where the end record begins, its offsets
+    // counting from the image's end (the archive as it was made) or from the
+    // file's first byte (adjusted by a ZIP tool); that also tells the
+    // archive's first byte in its own offsets: the image's end.
+    const uint64_t directory = Le32(r + 16), directorySize = Le32(r + 12);
+    uint64_t base = 0;
+    if (directory + directorySize == recordAt - image)
+        base = image;
+    else if (directory + directorySize != recordAt)
+        return damaged;
+    const uint64_t start = image - base;
     PackagePlace place;
     place.kind = kPackageFound;
     place.offset = image;
     place.size = tailStart + end;
+    place.base = base;
+    if (directory < start || !ArchiveBeginsAt(file, base, start, directory, directorySize, Le16(r + 10)) ||
+        ReaderTakesZip64(file, base, place.offset + place.size))
+        return damaged;
     return place;
 }
 

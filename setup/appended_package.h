@@ -27,6 +27,12 @@ struct PackagePlace {
     PackageKind kind = kNoPackage;
     uint64_t offset = 0;  // the package's first byte in the file
     uint64_t size = 0;    // its length, up to the end of its end record's comment
+    // Where the archive's offsets count from: the package's first byte (an
+    // archive appended as it was made), or the file's first byte (0: the
+    // archive's offsets were made to count from there, as a ZIP tool does
+    // when it adjusts a self-extractor or adds entries to a program file).
+    // The reader opens the file from here to the package's end.
+    uint64_t base = 0;
 };
 
 // Signing pads the data before the certificate table to a multiple of 8
@@ -40,11 +46,15 @@ constexpr uint64_t kZipEndSearch = 65535;
 
 // Finds the package: kNoPackage for a program file that ends with its image
 // (or with its image, padding and certificate table); kPackageFound with the
-// package's place when the data after the image is a ZIP archive whose end
-// record closes the data and whose central directory ends right before it,
-// so that the archive's first byte is the image's end; kPackageDamaged for
+// package's place when the data after the image is one whole ZIP archive
+// beginning at the image's end: its end record closes the data, its central
+// directory ends right before that record (counted from the image's end or
+// from the file's first byte) and holds exactly the entries the record
+// counts, and its first entry's local header is the image's end, every other
+// one lying between there and the central directory. kPackageDamaged for
 // anything else after the image (an archive cut short, one found somewhere
-// inside the data, a certificate table that does not end the file) and for a
+// inside the data, bytes before or after the archive, a ZIP64 archive, a
+// certificate table that does not end the file or data after it) and for a
 // file whose headers cannot be read.
 PackagePlace FindAppendedPackage(const PackageFile& file);
 

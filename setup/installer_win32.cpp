@@ -52,17 +52,21 @@ std::string TempFolder()
 }
 
 // Every entry of the package appended to the program file, with paths, into
-// the setup folder. 1 when each entry was unpacked, or when the program file
-// ends with its image (it carries no package); 0 when the data after the
-// image is no whole archive that begins where the image ends (a download cut
-// short), at the first entry that cannot be unpacked (damaged data, data cut
-// short, a name that would leave the folder, a file that cannot be written)
-// or when the entries cannot be read to their end.
+// the setup folder, read with the offsets the archive holds (counted from the
+// package's first byte or from the file's). 1 when each entry was unpacked,
+// or when the program file ends with its image (it carries no package); 0
+// when the data after the image is no whole archive that begins where the
+// image ends (a download cut short), at the first entry that cannot be
+// unpacked (damaged data, data cut short, a name that would leave the folder,
+// a file that cannot be written) or when the entries cannot be read to their
+// end.
 int ExtractPackage(const std::string& programFile, const std::string& folder)
 {
     const PackagePlace package = FindPackageInFile(programFile);
     if (package.kind == kNoPackage) return 1;
-    if (package.kind != kPackageFound || !ArchiveOpenPart(programFile, package.offset, package.size)) return 0;
+    if (package.kind != kPackageFound ||
+        !ArchiveOpenPart(programFile, package.base, package.offset + package.size - package.base))
+        return 0;
     int r = ArchiveFirst();
     while (r == kArchiveOk) {
         if (ArchiveExtract(folder, 1) != kArchiveOk) break;

@@ -75,20 +75,54 @@ Bytes Image(bool wide, bool strings = true)
     return b;
 }
 
-// A ZIP archive of one stored entry whose offsets count from its first byte.
-Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello")
+// A ZIP archive of one stored entry. Its offsets count from its first byte,
+// or from `before` bytes ahead of it (a ZIP tool's adjusted offsets: those of
+// an archive appended to a program of that size count from the file's first
+// byte).
+Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello", uint32_t before = 0)
 {
     const Bytes name = "a.txt";
     Bytes local = "PK\x03\x04" + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
                   Le32(data.size()) + Le16(name.size()) + Le16(0) + name + data;
     Bytes central = "PK\x01\x02" + Le16(20) + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
-                    Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(0) +
-                    name;
+                    Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) +
+                    Le32(before) + name;
     Bytes end = Bytes("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(1) + Le16(1) + Le32(central.size()) +
-                Le32(local.size()) + Le16(comment.size()) + comment;
+                Le32(before + local.size()) + Le16(comment.size()) + comment;
     return local + central + end;
 }
-Bytes EmptyZip() { return Bytes("PK\x05\x06", 4) + Bytes(18, '\0'); }
+Bytes EmptyZip(uint32_t before = 0) { return Bytes("PK\x05\x06", 4) + Bytes(12, '\0') + Le32(before) + Le16(0); }
+
+// The same archive in ZIP64 form: a ZIP64 end record and its locator between
+// the central directory and the end record, which names them in its fields.
+Bytes Zip64(uint32_t before = 0)
+{
+    const Bytes zip = Zip("", "hello", before);
+    const std::size_t directoryEnd = zip.size() - 22;
+    const uint32_t record = before + static_cast<uint32_t>(directoryEnd);
+    const Bytes end64 = Bytes("PK\x06\x06", 4) + Le32(44) + Le32(0) + Le16(45) + Le16(45) + Le32(0) + Le32(0) +
+                        Le32(1) + Le32(0) + Le32(1) + Le32(0) + Le32(static_cast<uint32_t>(directoryEnd) - 40) +
+                        Le32(0) + Le32(before + 40) + Le32(0);
+    const Bytes locator = Bytes("PK\x06\x07", 4) + Le32(0) + Le32(record) + Le32(0) + Le32(1);
+    Bytes end = zip.substr(directoryEnd);
+    Put16(end, 8, 0xFFFF);
+    Put16(end, 10, 0xFFFF);
+    Put32(end, 12, 0xFFFFFFFF);
+    Put32(end, 16, 0xFFFFFFFF);
+    return zip.substr(0, directoryEnd) + end64 + locator + end;
+}
+
+// A plain archive whose comment carries a ZIP64 end record and a locator
+// naming it: the plain records add up, but the ZIP reader would take the
+// ZIP64 record.
+Bytes ZipWithZip64InTheComment(uint32_t before = 0)
+{
+    const std::size_t commentAt = Zip("", "hello", before).size();
+    const Bytes end64 = Bytes("PK\x06\x06", 4) + Bytes(52, '\0');
+    const Bytes locator =
+        Bytes("PK\x06\x07", 4) + Le32(0) + Le32(before + static_cast<uint32_t>(commentAt)) + Le32(0) + Le32(1);
+    return Zip(end64 + locator, "hello", before);
+}
 
 // The file as signing leaves it: zero bytes up to a multiple of 8, then a
 // certificate table, named by the security entry of the data directories.
@@ -143,46 +177,95 @@ TEST(AppendedPackage, PlacesOfThePackage)
     for (bool wide : {false, true}) {
         SCOPED_TRACE(wide ? "64-bit" : "32-bit");
         const Bytes image = Image(wide);
+        const uint32_t at = static_cast<uint32_t>(image.size());
         const Bytes zip = Zip();
         const Bytes whole = image + zip;
+        // The same archive with its offsets counted from the file's first
+        // byte, as a ZIP tool writes them into a program file.
+        const Bytes fromFile = image + Zip("", "hello", at);
         Bytes brokenEnd = whole;
         brokenEnd[whole.size() - 22] = 'X';  // the end record's signature overwritten
         // A package that holds a stored archive of its own: cut, the inner
-        // archive's end record is the last one in the file.
+        // archive's end record is the last one in the file; cut right after
+        // the inner archive, that record also closes the data. The offsets
+        // may count from the package or from the file.
         const Bytes nested = Zip("", Zip());
         const Bytes withNested = image + nested;
+        const uint32_t innerAt = at + 35;  // after the outer entry's local header
+        const Bytes withNestedFromFile = image + Zip("", Zip("", "hello", innerAt), at);
+        const std::size_t innerEnd = innerAt + Zip().size();
+        const Bytes signedStub = Signed(image, wide);
+        Bytes entryInTheImage = fromFile;
+        Put32(entryInTheImage, entryInTheImage.size() - 22 - 5 - 4, 0x200);  // its local header offset
+        Bytes countBeyondTheDirectory = fromFile;
+        Put16(countBeyondTheDirectory, countBeyondTheDirectory.size() - 22 + 8, 2);
+        Put16(countBeyondTheDirectory, countBeyondTheDirectory.size() - 22 + 10, 2);
         const Bytes maxComment(65513, 'C');
+        const uint64_t fromImage = image.size(), fromStart = 0;  // the offsets' base
         const struct {
             const char* what;
             Bytes file;
             PackageKind kind;
             uint64_t size;  // of a package found
+            uint64_t base;
         } cases[] = {
-            {"stub alone", image, kNoPackage, 0},
-            {"stub without a string table", Image(wide, false), kNoPackage, 0},
-            {"package", whole, kPackageFound, zip.size()},
-            {"archive without entries", image + EmptyZip(), kPackageFound, 22},
-            {"longest comment", image + Zip(maxComment), kPackageFound, zip.size() + maxComment.size()},
-            {"comment beyond the end record's search", image + Zip(maxComment + "C"), kPackageDamaged, 0},
-            {"cut to half", Cut(whole, whole.size() / 2), kPackageDamaged, 0},
-            {"cut to 90 %", Cut(whole, whole.size() * 9 / 10), kPackageDamaged, 0},
-            {"one byte missing", Cut(whole, whole.size() - 1), kPackageDamaged, 0},
-            {"end record missing", Cut(whole, whole.size() - 22), kPackageDamaged, 0},
-            {"last 100 bytes missing", Cut(withNested, withNested.size() - 100), kPackageDamaged, 0},
-            {"outer end record missing", Cut(withNested, withNested.size() - 22), kPackageDamaged, 0},
-            {"end record broken", brokenEnd, kPackageDamaged, 0},
-            {"bytes before the archive", image + "x" + zip, kPackageDamaged, 0},
-            {"bytes after the archive", whole + "x", kPackageDamaged, 0},
-            {"zero bytes after an unsigned archive", whole + padding, kPackageDamaged, 0},
-            {"image cut short", Cut(image, image.size() - 1), kPackageDamaged, 0},
-            {"image cut inside a section", Cut(image, 0x300), kPackageDamaged, 0},
-            {"signed stub", Signed(image, wide), kNoPackage, 0},
-            {"signed package", Signed(whole, wide), kPackageFound, zip.size()},
-            {"signed package, no padding needed", Signed(image + Zip("abc"), wide), kPackageFound, zip.size() + 3},
+            {"stub alone", image, kNoPackage, 0, 0},
+            {"stub without a string table", Image(wide, false), kNoPackage, 0, 0},
+            {"package", whole, kPackageFound, zip.size(), fromImage},
+            {"archive without entries", image + EmptyZip(), kPackageFound, 22, fromImage},
+            {"longest comment", image + Zip(maxComment), kPackageFound, zip.size() + maxComment.size(), fromImage},
+            {"comment beyond the end record's search", image + Zip(maxComment + "C"), kPackageDamaged, 0, 0},
+            {"cut to half", Cut(whole, whole.size() / 2), kPackageDamaged, 0, 0},
+            {"cut to 90 %", Cut(whole, whole.size() * 9 / 10), kPackageDamaged, 0, 0},
+            {"one byte missing", Cut(whole, whole.size() - 1), kPackageDamaged, 0, 0},
+            {"end record missing", Cut(whole, whole.size() - 22), kPackageDamaged, 0, 0},
+            {"last 100 bytes missing", Cut(withNested, withNested.size() - 100), kPackageDamaged, 0, 0},
+            {"outer end record missing", Cut(withNested, withNested.size() - 22), kPackageDamaged, 0, 0},
+            {"cut right after the inner archive", Cut(withNested, innerEnd), kPackageDamaged, 0, 0},
+            {"end record broken", brokenEnd, kPackageDamaged, 0, 0},
+            {"bytes before the archive", image + "x" + zip, kPackageDamaged, 0, 0},
+            {"bytes before the archive, offsets counting from them", image + "x" + Zip("", "hello", 1), kPackageDamaged,
+             0, 0},
+            {"bytes after the archive", whole + "x", kPackageDamaged, 0, 0},
+            {"zero bytes after an unsigned archive", whole + padding, kPackageDamaged, 0, 0},
+            {"ZIP64 archive", image + Zip64(), kPackageDamaged, 0, 0},
+            {"ZIP64 records in the comment", image + ZipWithZip64InTheComment(), kPackageDamaged, 0, 0},
+            {"image cut short", Cut(image, image.size() - 1), kPackageDamaged, 0, 0},
+            {"image cut inside a section", Cut(image, 0x300), kPackageDamaged, 0, 0},
+            {"signed stub", Signed(image, wide), kNoPackage, 0, 0},
+            {"signed package", Signed(whole, wide), kPackageFound, zip.size(), fromImage},
+            {"signed package, no padding needed", Signed(image + Zip("abc"), wide), kPackageFound, zip.size() + 3,
+             fromImage},
             {"signed package cut inside the table", Cut(Signed(whole, wide), Signed(whole, wide).size() - 100),
-             kPackageDamaged, 0},
-            {"signed, then bytes appended", Signed(whole, wide) + "x", kPackageDamaged, 0},
-            {"signed cut package", Signed(Cut(whole, whole.size() - 22), wide), kPackageDamaged, 0},
+             kPackageDamaged, 0, 0},
+            {"signed, then bytes appended", Signed(whole, wide) + "x", kPackageDamaged, 0, 0},
+            {"signed, then a package appended", signedStub + zip, kPackageDamaged, 0, 0},
+            {"signed cut package", Signed(Cut(whole, whole.size() - 22), wide), kPackageDamaged, 0, 0},
+
+            {"offsets from the file", fromFile, kPackageFound, zip.size(), fromStart},
+            {"offsets from the file, without entries", image + EmptyZip(at), kPackageFound, 22, fromStart},
+            {"offsets from the file, longest comment", image + Zip(maxComment, "hello", at), kPackageFound,
+             zip.size() + maxComment.size(), fromStart},
+            {"offsets from the file, signed", Signed(fromFile, wide), kPackageFound, zip.size(), fromStart},
+            {"offsets from the file, one byte missing", Cut(fromFile, fromFile.size() - 1), kPackageDamaged, 0, 0},
+            {"offsets from the file, end record missing", Cut(fromFile, fromFile.size() - 22), kPackageDamaged, 0, 0},
+            {"offsets from the file, cut to half", Cut(fromFile, fromFile.size() / 2), kPackageDamaged, 0, 0},
+            {"offsets from the file, signed then cut", Cut(Signed(fromFile, wide), Signed(fromFile, wide).size() - 100),
+             kPackageDamaged, 0, 0},
+            {"offsets from the file, after the signature",
+             signedStub + Zip("", "hello", static_cast<uint32_t>(signedStub.size())), kPackageDamaged, 0, 0},
+            {"offsets from the file, bytes before the archive", image + "x" + Zip("", "hello", at + 1), kPackageDamaged,
+             0, 0},
+            {"offsets from the file, bytes after the archive", fromFile + "x", kPackageDamaged, 0, 0},
+            {"offsets from the file, outer end record missing", Cut(withNestedFromFile, withNestedFromFile.size() - 22),
+             kPackageDamaged, 0, 0},
+            {"offsets from the file, cut right after the inner archive", Cut(withNestedFromFile, innerEnd),
+             kPackageDamaged, 0, 0},
+            {"offsets from the file, an entry inside the image", entryInTheImage, kPackageDamaged, 0, 0},
+            {"offsets from the file, more entries counted than listed", countBeyondTheDirectory, kPackageDamaged, 0, 0},
+            {"offsets from the file, ZIP64 archive", image + Zip64(at), kPackageDamaged, 0, 0},
+            {"offsets from the file, ZIP64 records in the comment", image + ZipWithZip64InTheComment(at),
+             kPackageDamaged, 0, 0},
         };
         for (const auto& c : cases) {
             const PackagePlace place = Find(c.file);
@@ -190,6 +273,7 @@ TEST(AppendedPackage, PlacesOfThePackage)
             if (c.kind == kPackageFound) {
                 EXPECT_EQ(place.offset, image.size()) << c.what;
                 EXPECT_EQ(place.size, c.size) << c.what;
+                EXPECT_EQ(place.base, c.base) << c.what;
             }
         }
     }

@@ -5,9 +5,10 @@ Usage: archive_fixtures.py <output folder> <stub program>"""
 import os
 import shutil
 import sys
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from make_package import DEFLATED, STORED, Entry, write_package  # noqa: E402
+from make_package import DEFLATED, STORED, Entry, write_package, zip_bytes  # noqa: E402
 
 # Entry names that must never be written with paths kept, in the order the
 # test expects them (its table of results follows this list).
@@ -58,9 +59,19 @@ def main(out, stub):
         Entry("after.txt", b"after"),
     ])
 
+    # Python's zipfile writing entries straight into a copy of the stub: the
+    # archive's offsets count from the file's first byte.
+    shutil.copyfile(stub, os.path.join(out, "python.exe"))
+    with zipfile.ZipFile(os.path.join(out, "python.exe"), "a") as z:
+        z.writestr("docs/readme.txt", b"readme\r\n")
+        z.writestr("docs/sub/big.bin", big, compress_type=zipfile.ZIP_DEFLATED)
+
     one = [Entry("c.txt", b"comment test")]
     write_package(os.path.join(out, "comment-max.exe"), one, comment=b"C" * 65513, stub=stub)
-    write_package(os.path.join(out, "comment-over.exe"), one, comment=b"C" * 65514, stub=stub)
+    # One comment byte more than the setup program reaches: the package
+    # builder refuses to write it, so it is put together here.
+    with open(stub, "rb") as s, open(os.path.join(out, "comment-over.exe"), "wb") as f:
+        f.write(s.read() + zip_bytes(one, comment=b"C" * 65514))
     write_package(os.path.join(out, "empty.exe"), [], stub=stub)
     shutil.copyfile(stub, os.path.join(out, "nopackage.exe"))
 

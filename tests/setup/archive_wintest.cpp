@@ -403,11 +403,33 @@ TEST_F(ArchiveTest, ThePackageIsReadWhereTheStubsImageEnds)
     EXPECT_EQ(ArchiveOpenPart(Fixture("paths.exe"), 0, place.offset), nullptr);
     EXPECT_EQ(ArchiveFirst(), kArchiveError);
 
+    EXPECT_EQ(place.base, place.offset);  // the offsets count from the package's first byte
+
     EXPECT_EQ(FindPackageInFile(Fixture("nopackage.exe")).kind, kNoPackage);
     EXPECT_EQ(FindPackageInFile(Fixture("comment-max.exe")).kind, kPackageFound);
     EXPECT_EQ(FindPackageInFile(Fixture("comment-over.exe")).kind, kPackageDamaged);
     EXPECT_EQ(FindPackageInFile(Fixture("badcrc.zip")).kind, kPackageDamaged);  // no program at all
     EXPECT_EQ(FindPackageInFile(Fixture("missing.exe")).kind, kPackageDamaged);
+}
+
+// A package whose offsets count from the program file's first byte (written
+// by a ZIP tool into a copy of the stub) is read from there.
+TEST_F(ArchiveTest, APackageWhoseOffsetsCountFromTheFileIsReadFromItsFirstByte)
+{
+    const std::string stub = ReadFile(Fixture("nopackage.exe"));
+    const std::string file = Fixture("python.exe");
+    const PackagePlace place = FindPackageInFile(file);
+    ASSERT_EQ(place.kind, kPackageFound);
+    EXPECT_EQ(place.offset, stub.size());
+    EXPECT_EQ(place.base, 0u);
+    EXPECT_EQ(place.offset + place.size, ReadFile(file).size());
+    ASSERT_NE(ArchiveOpenPart(file, place.base, place.offset + place.size - place.base), nullptr);
+    EXPECT_EQ(ExtractAll(target_, 1), std::vector<int>(2, kArchiveOk));
+    EXPECT_EQ(ReadFile(target_ + "docs\\readme.txt"), "readme\r\n");
+    EXPECT_EQ(ReadFile(target_ + "docs\\sub\\big.bin"), ReadFile(Fixture("big.bin")));
+
+    // Read from the package's first byte, the same offsets point past it.
+    EXPECT_EQ(ArchiveOpenPart(file, place.offset, place.size), nullptr);
 }
 
 TEST_F(ArchiveTest, WithoutAnOpenArchiveNothingHappens)

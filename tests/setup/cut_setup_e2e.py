@@ -1,18 +1,26 @@
 """The chat's setup program as a user's copy may arrive: cut short by an
 interrupted download, with its package's end record broken, or signed
-(padding and a certificate table appended, named by the program's header).
-Each copy is made from the build tree's own setup program and run under
-Wine, quietly and with the wizard; what it did is checked from outside: the
-box it showed, its exit code, the install folder, the uninstall entry through
-reg.exe, the links, the setup folders left in the temporary folder."""
+(padding and a certificate table appended, named by the program's header);
+and as a publisher makes one from the setup stub and the package's files
+with the common ZIP tools: Info-ZIP's zip for the package, the stub and the
+package put together with cat, then zip -A (offsets counted from the file's
+first byte), an entry added afterwards with zip, and Python's zipfile
+writing the entries straight into a copy of the stub. Each copy is made from
+the build tree's own setup program or stub and run under Wine, quietly and
+with the wizard; what it did
+is checked from outside: the box it showed, its exit code, the install
+folder, the uninstall entry through reg.exe, the links, the setup folders
+left in the temporary folder."""
 # ctest time-out: 900
 import glob
+import io
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import unittest
+import zipfile
 
 import winetest
 
@@ -24,6 +32,9 @@ from setuptest import WINE_ENV, desktop, linux_path, programs_menu, reg, reg_val
 
 COPY_TITLE, COPY_TEXT = "Error - Copy File", "Copying file(s) failed."
 TARGET = "C:\\cut-target\\"
+STUB = winetest.exe("setupstub")
+INSTALLED = {"parlin2_client.exe", "parlin2_server.exe", "uninstall.exe", "uninstall.dat", "Help/", "Help/help.htm",
+             "History/"}
 END_RECORD = 22
 TIMEOUT = 120
 
@@ -48,6 +59,21 @@ def sign(source, out, scratch):
     return out
 
 
+def zip_adjusted(path):
+    """Info-ZIP's step for a self-extractor: the archive's offsets made to
+    count from the file's first byte."""
+    subprocess.run(["zip", "-A", path], check=True, timeout=120, stdout=subprocess.DEVNULL)
+
+
+def directory_counts_from(data, start):
+    """Where the offsets of the archive that begins at start count from: "file"
+    (the file's first byte) or "archive" (its own first byte), read from its
+    end record: the central directory ends where that record begins."""
+    end = data.rindex(b"PK\x05\x06")
+    size, offset = struct.unpack_from("<II", data, end + 12)
+    return {end: "file", end - start: "archive"}.get(offset + size, "neither")
+
+
 def certificate_table(path):
     """(offset, size) of the certificate table that the program's header names."""
     with open(path, "rb") as f:
@@ -70,6 +96,25 @@ class CutSetupProgram(unittest.TestCase):
         os.makedirs(cls.dir)
         with open(SETUP, "rb") as f:
             cls.whole = f.read()
+        with open(STUB, "rb") as f:
+            cls.stub = f.read()
+        assert cls.whole.startswith(cls.stub), "the setup program is the stub with the package appended"
+        # The package's files, packed again by Info-ZIP's zip in name order,
+        # appended to the stub with cat and adjusted with zip -A.
+        cls.files = os.path.join(cls.dir, "package")
+        with zipfile.ZipFile(io.BytesIO(cls.whole[len(cls.stub):])) as z:
+            z.extractall(cls.files)
+        cls.names = sorted(os.listdir(cls.files))
+        subprocess.run(["zip", "-q", "-X", os.path.join(cls.dir, "package.zip"), *cls.names], cwd=cls.files,
+                       check=True, timeout=120)
+        with open(os.path.join(cls.dir, "package.zip"), "rb") as f:
+            cls.cat = cls.stub + f.read()
+        path = os.path.join(cls.dir, "zip-A.exe")
+        with open(path, "wb") as f:
+            f.write(cls.cat)
+        zip_adjusted(path)
+        with open(path, "rb") as f:
+            cls.zip_a = f.read()
 
     def setUp(self):
         self.clean()
@@ -123,6 +168,8 @@ class CutSetupProgram(unittest.TestCase):
             "without its last 100 bytes": self.whole[:n - 100],
             "end record broken": bytes(broken),
             "signed, then cut inside the certificate table": signed[:len(signed) - 100],
+            "made with zip -A, cut to half": self.zip_a[:len(self.zip_a) // 2],
+            "made with zip -A, without its last 22 bytes": self.zip_a[:len(self.zip_a) - END_RECORD],
         }
         for what, data in copies.items():
             path = self.copy("cut", data)
@@ -133,6 +180,23 @@ class CutSetupProgram(unittest.TestCase):
                     self.assertEqual(self.run_setup(path, switches, box=True), (COPY_TEXT, 0))
                     self.assert_nothing_installed(what)
                     self.assertEqual(temp_setup_folders() - before, set(), "setup folder left")
+
+    def assert_installed(self, what):
+        """The package installed into TARGET as the plain setup program
+        installs it: files, uninstall entry naming the uninstaller, link; no
+        setup folder left."""
+        self.assertEqual(tree(linux_path(TARGET)), INSTALLED, what)
+        entry = reg_values(UNINSTALL_KEY)
+        self.assertIsNotNone(entry, what)
+        self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % TARGET, what)
+        self.assertTrue(os.path.isfile(linux_path(desktop() + LINK)), what)
+        self.assertFalse(os.path.exists(installed()), what)
+
+    def install_quietly(self, path, what):
+        before = temp_setup_folders()
+        self.assertEqual(self.run_setup(path, ["/Q", "/P=" + TARGET], box=False), (None, 0), what)
+        self.assert_installed(what)
+        self.assertEqual(temp_setup_folders() - before, set(), "setup folder left: %s" % what)
 
     def test_a_signed_copy_installs_as_the_plain_one(self):
         path = sign(SETUP, os.path.join(self.dir, "signed.exe"), self.dir)
@@ -146,17 +210,39 @@ class CutSetupProgram(unittest.TestCase):
         self.assertTrue(signed[headers:len(self.whole)] == self.whole[headers:])
         self.assertEqual((offset % 8, offset + size), (0, len(signed)))
         self.assertEqual(signed[len(self.whole):offset], bytes(offset - len(self.whole)))
-        before = temp_setup_folders()
-        self.assertEqual(self.run_setup(path, ["/Q", "/P=" + TARGET], box=False), (None, 0))
-        self.assertEqual(tree(linux_path(TARGET)),
-                         {"parlin2_client.exe", "parlin2_server.exe", "uninstall.exe", "uninstall.dat", "Help/",
-                          "Help/help.htm", "History/"})
-        entry = reg_values(UNINSTALL_KEY)
-        self.assertIsNotNone(entry)
-        self.assertEqual(entry.get("UninstallString"), '"%suninstall.exe"' % TARGET)
-        self.assertTrue(os.path.isfile(linux_path(desktop() + LINK)))
-        self.assertEqual(temp_setup_folders() - before, set(), "setup folder left")
-        self.assertFalse(os.path.exists(installed()))
+        self.install_quietly(path, "signed")
+
+    def test_copies_made_with_zip_tools_install_as_the_plain_one(self):
+        # zip -A, then a file added to the setup program with zip.
+        updated = self.copy("zip-A-update", self.zip_a)
+        with open(os.path.join(self.dir, "added.txt"), "wb") as f:
+            f.write(b"added after the setup program was made\r\n")
+        subprocess.run(["zip", "-q", os.path.basename(updated), "added.txt"], cwd=self.dir, check=True,
+                       timeout=120)
+        # Python's zipfile writing the package's files into a copy of the stub.
+        python = self.copy("python", self.stub)
+        with zipfile.ZipFile(python, "a", zipfile.ZIP_DEFLATED) as z:
+            for name in self.names:
+                z.write(os.path.join(self.files, name), name)
+        copies = [("cat", self.copy("cat", self.cat), "archive"),
+                  ("zip -A", self.copy("zip-A", self.zip_a), "file"),
+                  ("zip -A, then zip added.txt", updated, "file"),
+                  ("Python zipfile", python, "file")]
+        for what, path, counted_from in copies:
+            with self.subTest(what=what):
+                self.clean()
+                with open(path, "rb") as f:
+                    data = f.read()
+                # The copy is what the tool made: the stub unchanged in front,
+                # the package's files behind it, the offsets counting from
+                # where this case says.
+                self.assertTrue(data.startswith(self.stub))
+                self.assertEqual(directory_counts_from(data, len(self.stub)), counted_from)
+                with zipfile.ZipFile(path) as z:
+                    self.assertIsNone(z.testzip())
+                    expected = self.names + (["added.txt"] if "added" in what else [])
+                    self.assertEqual(sorted(z.namelist()), sorted(expected))
+                self.install_quietly(path, what)
 
 
 if __name__ == "__main__":

@@ -97,6 +97,39 @@ class PackageBuilder(unittest.TestCase):
             self.assertEqual(z.comment, b"hello")
             self.assertEqual(z.testzip(), "bad.txt")
 
+    def test_a_comment_the_setup_program_cannot_reach_is_refused_with_a_stub(self):
+        """The setup program finds the end record only within the last 65,535
+        bytes: with --stub, a longer comment writes nothing (an existing file
+        stays as it was); without a stub the whole ZIP range is allowed."""
+        with tempfile.TemporaryDirectory() as tmp:
+            stub = os.path.join(tmp, "stub.exe")
+            with open(stub, "wb") as f:
+                f.write(b"MZ" + b"\0" * 3000)
+            manifest = os.path.join(tmp, "m.json")
+            with open(manifest, "w", encoding="utf-8") as f:
+                json.dump([{"name": "a.txt", "text": "a"}], f)
+            for size, with_stub, written in ((65513, True, True), (65514, True, False), (65535, True, False),
+                                             (65535, False, True)):
+                with self.subTest(size=size, with_stub=with_stub):
+                    comment = os.path.join(tmp, "comment.txt")
+                    with open(comment, "wb") as f:
+                        f.write(b"C" * size)
+                    out = os.path.join(tmp, "setup.exe")
+                    with open(out, "wb") as f:
+                        f.write(b"before")
+                    args = [sys.executable, SCRIPT, "--out", out, "--manifest", manifest, "--comment-file", comment]
+                    r = subprocess.run(args + (["--stub", stub] if with_stub else []), capture_output=True, text=True)
+                    with open(out, "rb") as f:
+                        data = f.read()
+                    if written:
+                        self.assertEqual((r.returncode, r.stderr), (0, ""))
+                        self.assertEqual(zipfile.ZipFile(out).comment, b"C" * size)
+                    else:
+                        self.assertEqual(r.returncode, 2)
+                        self.assertIn("at most 65513 bytes", r.stderr)
+                        self.assertIn("nothing written", r.stderr)
+                        self.assertEqual(data, b"before")
+
     def test_recorder_log_reader(self):
         with tempfile.TemporaryDirectory() as tmp:
             log = os.path.join(tmp, "r.log")
