@@ -393,6 +393,7 @@ TEST_F(ArchiveTest, ThePackageIsReadWhereTheStubsImageEnds)
     const PackagePlace place = FindPackageInFile(Fixture("paths.exe"));
     ASSERT_EQ(place.kind, kPackageFound);
     EXPECT_EQ(place.offset, stub.size());
+    EXPECT_EQ(place.base, place.offset);  // the offsets count from the package's first byte
     EXPECT_EQ(place.offset + place.size, ReadFile(Fixture("paths.exe")).size());
     ASSERT_NE(ArchiveOpenPart(Fixture("paths.exe"), place.offset, place.size), nullptr);
     EXPECT_EQ(ExtractAll(target_, 1), std::vector<int>(8, kArchiveOk));
@@ -402,8 +403,6 @@ TEST_F(ArchiveTest, ThePackageIsReadWhereTheStubsImageEnds)
     EXPECT_EQ(ArchiveOpenPart(Fixture("paths.exe"), place.offset + 1, place.size - 1), nullptr);
     EXPECT_EQ(ArchiveOpenPart(Fixture("paths.exe"), 0, place.offset), nullptr);
     EXPECT_EQ(ArchiveFirst(), kArchiveError);
-
-    EXPECT_EQ(place.base, place.offset);  // the offsets count from the package's first byte
 
     EXPECT_EQ(FindPackageInFile(Fixture("nopackage.exe")).kind, kNoPackage);
     EXPECT_EQ(FindPackageInFile(Fixture("comment-max.exe")).kind, kPackageFound);

@@ -7,10 +7,9 @@ package put together with cat, then zip -A (offsets counted from the file's
 first byte), an entry added afterwards with zip, and Python's zipfile
 writing the entries straight into a copy of the stub. Each copy is made from
 the build tree's own setup program or stub and run under Wine, quietly and
-with the wizard; what it did
-is checked from outside: the box it showed, its exit code, the install
-folder, the uninstall entry through reg.exe, the links, the setup folders
-left in the temporary folder."""
+with the wizard; what it did is checked from outside: the box it showed, its
+exit code, the install folder, the uninstall entry through reg.exe, the
+links, the setup folders left in the temporary folder."""
 # ctest time-out: 900
 import glob
 import io
