@@ -54,7 +54,7 @@ bool HasSignature(const std::vector<unsigned char>& bytes, const unsigned char (
 // `entries` headers filling it from directory to its end, each naming a local
 // header between start and the directory. True when the archive begins at
 // start: its first local header is there (or, without entries, the directory
-// itself begins there).
+// itself begins there); never for a directory before start.
 bool ArchiveBeginsAt(const PackageFile& file, uint64_t base, uint64_t start, uint64_t directory, uint64_t directorySize,
                      uint32_t entries)
 {
@@ -199,7 +199,7 @@ PackagePlace FindAppendedPackage(const PackageFile& file)
     place.offset = image;
     place.size = tailStart + end;
     place.base = base;
-    if (directory < start || !ArchiveBeginsAt(file, base, start, directory, directorySize, Le16(r + 10)) ||
+    if (!ArchiveBeginsAt(file, base, start, directory, directorySize, Le16(r + 10)) ||
         ReaderTakesZip64(file, base, place.offset + place.size))
         return damaged;
     return place;
