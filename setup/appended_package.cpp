@@ -35,9 +35,10 @@ constexpr uint64_t kSymbolSize = 18;
 constexpr uint32_t kSecurityDirectory = 4;
 
 // ZIP records: the end of the central directory, a central directory header,
-// a local header and the ZIP64 end record's locator.
+// a local header and the ZIP64 end record's locator (their fixed parts).
 constexpr std::size_t kEndRecord = 22;
 constexpr std::size_t kCentralHeader = 46;
+constexpr std::size_t kLocalHeader = 30;
 constexpr std::size_t kZip64Locator = 20;
 const unsigned char kEndSignature[4] = {'P', 'K', 5, 6};
 const unsigned char kCentralSignature[4] = {'P', 'K', 1, 2};
@@ -52,27 +53,35 @@ bool HasSignature(const std::vector<unsigned char>& bytes, const unsigned char (
 
 // The archive's central directory, its offsets counting from base: exactly
 // `entries` headers filling it from directory to its end, each naming a local
-// header between start and the directory. True when the archive begins at
-// start: its first local header is there (or, without entries, the directory
-// itself begins there); never for a directory before start.
+// header between start and the directory that carries the same name, byte
+// for byte (ZIP's checksum covers an entry's data, not its name: a name
+// damaged in one copy shows only here). True when the archive begins at
+// start: its first local header is there; never for an archive without
+// entries or a directory before start.
 bool ArchiveBeginsAt(const PackageFile& file, uint64_t base, uint64_t start, uint64_t directory, uint64_t directorySize,
                      uint32_t entries)
 {
+    if (entries == 0) return false;
     const uint64_t end = directory + directorySize;
     uint64_t at = directory, first = directory;
-    std::vector<unsigned char> h;
+    std::vector<unsigned char> h, name, local;
     for (uint32_t i = 0; i < entries; ++i) {
         if (end - at < kCentralHeader || !Read(file, base + at, kCentralHeader, h) ||
             !HasSignature(h, kCentralSignature))
             return false;
-        const uint64_t local = Le32(&h[42]);
-        if (local < start || local >= directory) return false;
-        first = std::min(first, local);
-        at += kCentralHeader + Le16(&h[28]) + Le16(&h[30]) + Le16(&h[32]);  // name, extra field, comment
-        if (at > end) return false;
+        const uint64_t localAt = Le32(&h[42]);
+        const uint32_t nameSize = Le16(&h[28]);
+        const uint64_t next = at + kCentralHeader + nameSize + Le16(&h[30]) + Le16(&h[32]);  // name, extra, comment
+        if (next > end || localAt < start || localAt >= directory || directory - localAt < kLocalHeader + nameSize ||
+            !Read(file, base + at + kCentralHeader, nameSize, name) ||
+            !Read(file, base + localAt, kLocalHeader + nameSize, local) || !HasSignature(local, kLocalSignature) ||
+            Le16(&local[26]) != nameSize ||
+            !std::equal(name.begin(), name.end(), local.begin() + static_cast<std::ptrdiff_t>(kLocalHeader)))
+            return false;
+        first = std::min(first, localAt);
+        at = next;
     }
-    if (at != end || first != start) return false;
-    return entries == 0 || (Read(file, base + start, 4, h) && HasSignature(h, kLocalSignature));
+    return at == end && first == start;
 }
 
 // The ZIP reader opens the file from base to partEnd and takes a ZIP64 end

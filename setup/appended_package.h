@@ -50,12 +50,14 @@ constexpr uint64_t kZipEndSearch = 65535;
 // beginning at the image's end: its end record closes the data, its central
 // directory ends right before that record (counted from the image's end or
 // from the file's first byte) and holds exactly the entries the record
-// counts, and its first entry's local header is the image's end, every other
-// one lying between there and the central directory. kPackageDamaged for
+// counts, at least one, and its first entry's local header is the image's
+// end, every other one lying between there and the central directory and
+// naming its entry exactly as the directory does. kPackageDamaged for
 // anything else after the image (an archive cut short, one found somewhere
-// inside the data, bytes before or after the archive, a ZIP64 archive, a
-// certificate table that does not end the file or data after it) and for a
-// file whose headers cannot be read.
+// inside the data, bytes before or after the archive, an archive without
+// entries, an entry whose name differs between its two headers, a ZIP64
+// archive, a certificate table that does not end the file or data after it)
+// and for a file whose headers cannot be read.
 PackagePlace FindAppendedPackage(const PackageFile& file);
 
 // The end of the image alone: the largest of the headers' size, every

@@ -8,11 +8,12 @@ chat client and server appended.
 
 setup.zip (what lands in the installation folder): the programs, the
 uninstall record's file lists (uninstall.dat), Help/help.htm and an empty
-History/ folder. The package: setup.ini with its required disk space filled
-in from setup.zip's unpacked sizes, the language file, licence, readme, the
-wizard's pictures splash.bmp and header.ico (drawn from the client's own
-artwork, client/assets/make_assets.py) and setup.zip. Entries are dated by
-their files' modification times. Prints the size of every shipped file.
+History/ folder. The package, in this order: setup.ini with its required
+disk space filled in from setup.zip's unpacked sizes, setup.zip, the
+language file, licence, readme and the wizard's pictures splash.bmp and
+header.ico (drawn from the client's own artwork, client/assets/make_assets.py).
+Entries are dated by their files' modification times. Prints the size of
+every shipped file.
 """
 import argparse
 import os
@@ -87,12 +88,16 @@ def main(argv=None):
     ini_path = os.path.join(src, "setup.ini")
     with open(ini_path, "rb") as f:
         ini = with_disk_space(f.read(), sum(len(e.data) for e in program_files))
-    package = [Entry("setup.ini", ini, date=time.localtime(os.path.getmtime(ini_path))[:6], method=DEFLATED)]
+    # setup.zip is not the last entry: a stored ZIP archive there ends right
+    # before the package's central directory with an end record of its own,
+    # and Info-ZIP's zip then takes the wrong offset when it adjusts the
+    # setup program (zip -A) or adds files to it.
+    package = [Entry("setup.ini", ini, date=time.localtime(os.path.getmtime(ini_path))[:6], method=DEFLATED),
+               Entry("setup.zip", setup_zip, date=time.localtime()[:6])]
     package += [file_entry(name, os.path.join(src, name)) for name in PACKAGE_FILES]
     drawn = time.localtime(os.path.getmtime(make_assets.__file__))[:6]
     package.append(Entry("splash.bmp", splash_picture(), date=drawn, method=DEFLATED))
     package.append(Entry("header.ico", header_icon(), date=drawn, method=DEFLATED))
-    package.append(Entry("setup.zip", setup_zip, date=time.localtime()[:6]))
     write_package(a.out, package, stub=a.stub)
     for name, path in [("setupstub.exe", a.stub)] + [item.split("=", 1) for item in a.program] + [
             (os.path.basename(a.out), a.out)]:

@@ -1,8 +1,8 @@
 // Finding the setup package in a hostile program file: every read stays in
 // the file, and a package found lies inside it, after the image, begins with
-// a local header or its end record, counts its offsets from its own first
-// byte or the file's, and ends with its end record and comment (and at most
-// the padding before a certificate table).
+// a local header (an archive without entries is no package), counts its
+// offsets from its own first byte or the file's, and ends with its end
+// record and comment (and at most the padding before a certificate table).
 #include "appended_package.h"
 
 #include <cstdint>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (place.offset != ImageEnd(file) || place.size < 22 || place.size > size - place.offset) __builtin_trap();
     if (place.base != place.offset && place.base != 0) __builtin_trap();
     const std::uint8_t* first = data + place.offset;
-    if (std::memcmp(first, "PK\3\4", 4) != 0 && std::memcmp(first, "PK\5\6", 4) != 0) __builtin_trap();
+    if (place.size < 30 + 46 + 22 || std::memcmp(first, "PK\3\4", 4) != 0) __builtin_trap();
     // An end record whose comment runs to the package's end.
     const std::uint8_t* end = data + place.offset + place.size;
     for (std::size_t comment = 0; comment + 22 <= place.size; ++comment) {

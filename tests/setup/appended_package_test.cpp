@@ -5,8 +5,10 @@
 // certificate table after it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "../common/scratch.h"
 #include "appended_package.h"
@@ -75,21 +77,55 @@ Bytes Image(bool wide, bool strings = true)
     return b;
 }
 
-// A ZIP archive of one stored entry. Its offsets count from its first byte,
-// or from `before` bytes ahead of it (a ZIP tool's adjusted offsets: those of
-// an archive appended to a program of that size count from the file's first
-// byte).
+// An entry of a made-up archive: its name in the central directory and in
+// its local header (damaged, the two differ), its local header's signature
+// and extra field, a data descriptor after its data (sizes left out of the
+// local header, as a streaming writer does) and bytes that stand in front
+// of it.
+struct Entry {
+    Bytes name = "a.txt";
+    Bytes data = "hello";
+    Bytes localName = name;
+    Bytes localSignature = "PK\x03\x04";
+    Bytes localExtra;
+    bool descriptor = false;
+    Bytes gapBefore;
+};
+
+// A ZIP archive of stored entries, its central directory listing them in
+// the order they stand or the reverse. Its offsets count from its first
+// byte, or from `before` bytes ahead of it (a ZIP tool's adjusted offsets:
+// those of an archive appended to a program of that size count from the
+// file's first byte).
+Bytes Archive(const std::vector<Entry>& entries, const Bytes& comment = "", uint32_t before = 0,
+              bool reverseDirectory = false)
+{
+    Bytes data, central;
+    std::vector<Bytes> headers;
+    for (const Entry& e : entries) {
+        data += e.gapBefore;
+        const uint32_t at = before + static_cast<uint32_t>(data.size());
+        const uint32_t size = e.descriptor ? 0 : static_cast<uint32_t>(e.data.size());
+        data += e.localSignature + Le16(10) + Le16(e.descriptor ? 8 : 0) + Le16(0) + Le32(0) + Le32(0) + Le32(size) +
+                Le32(size) + Le16(e.localName.size()) + Le16(e.localExtra.size()) + e.localName + e.localExtra + e.data;
+        if (e.descriptor) data += "PK\x07\x08" + Le32(0) + Le32(e.data.size()) + Le32(e.data.size());
+        headers.push_back("PK\x01\x02" + Le16(20) + Le16(10) + Le16(e.descriptor ? 8 : 0) + Le16(0) + Le32(0) +
+                          Le32(0) + Le32(e.data.size()) + Le32(e.data.size()) + Le16(e.name.size()) + Le16(0) +
+                          Le16(0) + Le16(0) + Le16(0) + Le32(0) + Le32(at) + e.name);
+    }
+    if (reverseDirectory) std::reverse(headers.begin(), headers.end());
+    for (const Bytes& h : headers) central += h;
+    const Bytes end = Bytes("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(entries.size()) + Le16(entries.size()) +
+                      Le32(central.size()) + Le32(before + data.size()) + Le16(comment.size()) + comment;
+    return data + central + end;
+}
+
+// One stored entry a.txt.
 Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello", uint32_t before = 0)
 {
-    const Bytes name = "a.txt";
-    Bytes local = "PK\x03\x04" + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
-                  Le32(data.size()) + Le16(name.size()) + Le16(0) + name + data;
-    Bytes central = "PK\x01\x02" + Le16(20) + Le16(10) + Le16(0) + Le16(0) + Le32(0) + Le32(0) + Le32(data.size()) +
-                    Le32(data.size()) + Le16(name.size()) + Le16(0) + Le16(0) + Le16(0) + Le16(0) + Le32(0) +
-                    Le32(before) + name;
-    Bytes end = Bytes("PK\x05\x06", 4) + Le16(0) + Le16(0) + Le16(1) + Le16(1) + Le32(central.size()) +
-                Le32(before + local.size()) + Le16(comment.size()) + comment;
-    return local + central + end;
+    Entry e;
+    e.data = data;
+    return Archive({e}, comment, before);
 }
 Bytes EmptyZip(uint32_t before = 0) { return Bytes("PK\x05\x06", 4) + Bytes(12, '\0') + Le32(before) + Le16(0); }
 
@@ -212,7 +248,7 @@ TEST(AppendedPackage, PlacesOfThePackage)
             {"stub alone", image, kNoPackage, 0, 0},
             {"stub without a string table", Image(wide, false), kNoPackage, 0, 0},
             {"package", whole, kPackageFound, zip.size(), fromImage},
-            {"archive without entries", image + EmptyZip(), kPackageFound, 22, fromImage},
+            {"archive without entries", image + EmptyZip(), kPackageDamaged, 0, 0},
             {"longest comment", image + Zip(maxComment), kPackageFound, zip.size() + maxComment.size(), fromImage},
             {"comment beyond the end record's search", image + Zip(maxComment + "C"), kPackageDamaged, 0, 0},
             {"cut to half", Cut(whole, whole.size() / 2), kPackageDamaged, 0, 0},
@@ -243,7 +279,7 @@ TEST(AppendedPackage, PlacesOfThePackage)
             {"signed cut package", Signed(Cut(whole, whole.size() - 22), wide), kPackageDamaged, 0, 0},
 
             {"offsets from the file", fromFile, kPackageFound, zip.size(), fromStart},
-            {"offsets from the file, without entries", image + EmptyZip(at), kPackageFound, 22, fromStart},
+            {"offsets from the file, without entries", image + EmptyZip(at), kPackageDamaged, 0, 0},
             {"offsets from the file, longest comment", image + Zip(maxComment, "hello", at), kPackageFound,
              zip.size() + maxComment.size(), fromStart},
             {"offsets from the file, signed", Signed(fromFile, wide), kPackageFound, zip.size(), fromStart},
@@ -274,6 +310,53 @@ TEST(AppendedPackage, PlacesOfThePackage)
                 EXPECT_EQ(place.offset, image.size()) << c.what;
                 EXPECT_EQ(place.size, c.size) << c.what;
                 EXPECT_EQ(place.base, c.base) << c.what;
+            }
+        }
+    }
+}
+
+// ZIP's checksum covers an entry's data, not its name: every entry's local
+// header must carry the central directory's name, byte for byte, whatever
+// else the writer put around it. The second of two entries, as written in
+// either offset form.
+TEST(AppendedPackage, EveryEntryCarriesItsNameInBothHeaders)
+{
+    const struct {
+        const char* what;
+        void (*change)(Entry&);
+        bool reverseDirectory;
+        PackageKind kind;
+    } cases[] = {
+        {"as written", [](Entry&) {}, false, kPackageFound},
+        {"listed in the reverse order", [](Entry&) {}, true, kPackageFound},
+        {"a gap in front of it", [](Entry& e) { e.gapBefore = "gap"; }, false, kPackageFound},
+        {"sizes in a data descriptor", [](Entry& e) { e.descriptor = true; }, false, kPackageFound},
+        {"another extra field in its local header", [](Entry& e) { e.localExtra = Le16(0x5455) + Le16(1) + "\x01"; },
+         false, kPackageFound},
+        {"a bit of the central name flipped", [](Entry& e) { e.name[3] ^= 0x02; }, false, kPackageDamaged},
+        {"a bit of the local name flipped", [](Entry& e) { e.localName[3] ^= 0x02; }, false, kPackageDamaged},
+        {"the local name a byte longer", [](Entry& e) { e.localName += "x"; }, false, kPackageDamaged},
+        {"the local name flipped, listed in the reverse order", [](Entry& e) { e.localName[0] ^= 0x20; }, true,
+         kPackageDamaged},
+        {"the local header's signature wrong", [](Entry& e) { e.localSignature = "PK\x03\x05"; }, false,
+         kPackageDamaged},
+    };
+    for (bool wide : {false, true}) {
+        const Bytes image = Image(wide);
+        for (uint32_t before : {0u, static_cast<uint32_t>(image.size())}) {
+            SCOPED_TRACE(std::string(wide ? "64-bit" : "32-bit") + (before ? ", offsets from the file" : ""));
+            for (const auto& c : cases) {
+                Entry first, second;
+                first.data = "setup.ini's data";
+                second.name = second.localName = "setup.zip";
+                c.change(second);
+                const Bytes archive = Archive({first, second}, "", before, c.reverseDirectory);
+                const PackagePlace place = Find(image + archive);
+                EXPECT_EQ(place.kind, c.kind) << c.what;
+                if (c.kind == kPackageFound) {
+                    EXPECT_EQ(place.size, archive.size()) << c.what;
+                    EXPECT_EQ(place.base, before ? 0 : image.size()) << c.what;
+                }
             }
         }
     }

@@ -407,6 +407,7 @@ TEST_F(ArchiveTest, ThePackageIsReadWhereTheStubsImageEnds)
     EXPECT_EQ(FindPackageInFile(Fixture("nopackage.exe")).kind, kNoPackage);
     EXPECT_EQ(FindPackageInFile(Fixture("comment-max.exe")).kind, kPackageFound);
     EXPECT_EQ(FindPackageInFile(Fixture("comment-over.exe")).kind, kPackageDamaged);
+    EXPECT_EQ(FindPackageInFile(Fixture("empty.exe")).kind, kPackageDamaged);   // an archive without entries
     EXPECT_EQ(FindPackageInFile(Fixture("badcrc.zip")).kind, kPackageDamaged);  // no program at all
     EXPECT_EQ(FindPackageInFile(Fixture("missing.exe")).kind, kPackageDamaged);
 }

@@ -83,6 +83,21 @@ def certificate_table(path):
     return struct.unpack_from("<II", data, directories + 4 * 8)
 
 
+class Unseekable(io.RawIOBase):
+    """A stream that can only be written to, as a pipe."""
+
+    def __init__(self):
+        super().__init__()
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
 class CutSetupProgram(unittest.TestCase):
     maxDiff = None
 
@@ -170,6 +185,17 @@ class CutSetupProgram(unittest.TestCase):
             "made with zip -A, cut to half": self.zip_a[:len(self.zip_a) // 2],
             "made with zip -A, without its last 22 bytes": self.zip_a[:len(self.zip_a) - END_RECORD],
         }
+        # ZIP's checksum covers an entry's data, not its name: setup.zip's
+        # name in the central directory damaged by one bit.
+        name = self.whole.rindex(b"setup.zip")  # in the central directory, which stands last
+        assert self.whole[name - 46:name - 42] == b"PK\x01\x02", "a central directory header names setup.zip"
+        renamed = bytearray(self.whole)
+        renamed[name + 7] ^= 0x02  # setup.zkp
+        copies["setup.zip's name damaged in the central directory"] = bytes(renamed)
+        # The stub and an archive without entries, its offsets counted from
+        # the file's first byte: no setup package.
+        copies["no entries, offsets from the file"] = self.stub + struct.pack(
+            "<IHHHHIIH", 0x06054B50, 0, 0, 0, 0, 0, len(self.stub), 0)
         for what, data in copies.items():
             path = self.copy("cut", data)
             for switches in (["/Q", "/P=" + TARGET], []):
@@ -223,10 +249,24 @@ class CutSetupProgram(unittest.TestCase):
         with zipfile.ZipFile(python, "a", zipfile.ZIP_DEFLATED) as z:
             for name in self.names:
                 z.write(os.path.join(self.files, name), name)
+        # Python's zipfile writing to a stream it cannot seek: each entry's
+        # sizes in a data descriptor after its data; the stub put in front.
+        stream = Unseekable()
+        with zipfile.ZipFile(stream, "w", zipfile.ZIP_DEFLATED) as z:
+            for name in self.names:
+                z.write(os.path.join(self.files, name), name)
+        streamed = self.copy("python-streamed", self.stub + bytes(stream.data))
+        with zipfile.ZipFile(streamed) as z:
+            self.assertTrue(all(i.flag_bits & 0x08 for i in z.infolist()), "sizes in data descriptors")
+        # zip -A on a copy of the build's own setup program.
+        shipped = self.copy("zip-A-shipped", self.whole)
+        zip_adjusted(shipped)
         copies = [("cat", self.copy("cat", self.cat), "archive"),
                   ("zip -A", self.copy("zip-A", self.zip_a), "file"),
                   ("zip -A, then zip added.txt", updated, "file"),
-                  ("Python zipfile", python, "file")]
+                  ("Python zipfile", python, "file"),
+                  ("Python zipfile, streamed", streamed, "archive"),
+                  ("zip -A on the setup program itself", shipped, "file")]
         for what, path, counted_from in copies:
             with self.subTest(what=what):
                 self.clean()
