@@ -1,11 +1,13 @@
 """The chat's setup program as a user's copy may arrive: cut short by an
-interrupted download, with its package's end record broken, or signed
-(padding and a certificate table appended, named by the program's header);
-and as a publisher makes one from the setup stub and the package's files
-with the common ZIP tools: Info-ZIP's zip for the package, the stub and the
-package put together with cat, then zip -A (offsets counted from the file's
-first byte), an entry added afterwards with zip, and Python's zipfile
-writing the entries straight into a copy of the stub. Each copy is made from
+interrupted download, with its package's end record broken or an entry's
+name damaged, or signed (padding and a certificate table appended, named by
+the program's header); and as a publisher makes one from the setup stub and
+the package's files with the common ZIP tools: Info-ZIP's zip for the
+package, the stub and the package put together with cat, then zip -A
+(offsets counted from the file's first byte), an entry added afterwards with
+zip, zip -A on the setup program itself, and Python's zipfile writing the
+entries straight into a copy of the stub or streaming them (data
+descriptors) to be put behind it. Each copy is made from
 the build tree's own setup program or stub and run under Wine, quietly and
 with the wizard; what it did is checked from outside: the box it showed, its
 exit code, the install folder, the uninstall entry through reg.exe, the
