@@ -127,7 +127,7 @@ Bytes Zip(const Bytes& comment = "", const Bytes& data = "hello", uint32_t befor
     e.data = data;
     return Archive({e}, comment, before);
 }
-Bytes EmptyZip(uint32_t before = 0) { return Bytes("PK\x05\x06", 4) + Bytes(12, '\0') + Le32(before) + Le16(0); }
+Bytes EmptyZip(uint32_t before = 0) { return Archive({}, "", before); }
 
 // The same archive in ZIP64 form: a ZIP64 end record and its locator between
 // the central directory and the end record, which names them in its fields.

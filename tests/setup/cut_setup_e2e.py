@@ -7,11 +7,11 @@ package, the stub and the package put together with cat, then zip -A
 (offsets counted from the file's first byte), an entry added afterwards with
 zip, zip -A on the setup program itself, and Python's zipfile writing the
 entries straight into a copy of the stub or streaming them (data
-descriptors) to be put behind it. Each copy is made from
-the build tree's own setup program or stub and run under Wine, quietly and
-with the wizard; what it did is checked from outside: the box it showed, its
-exit code, the install folder, the uninstall entry through reg.exe, the
-links, the setup folders left in the temporary folder."""
+descriptors) to be put behind it. Each copy is made from the build tree's
+own setup program or stub and run under Wine, quietly and with the wizard;
+what it did is checked from outside: the box it showed, its exit code, the
+install folder, the uninstall entry through reg.exe, the links, the setup
+folders left in the temporary folder."""
 # ctest time-out: 900
 import glob
 import io
